@@ -1,0 +1,102 @@
+// The listing and its shared operations: file names, counting, positioned opening, the match
+// rule, the search result, the name keys, the detailed entry block, and the replace operation
+// through which every program changes the listing.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "listing/records.h"
+#include "platform/files.h"
+
+inline constexpr std::string_view kListingFileName = "QUILLARD.BBS";
+inline constexpr std::string_view kColorFileName = "QUILLARD.CLR";
+inline constexpr std::string_view kListingLockName = "QUILLARD.LCK";
+
+// The door's search result file of a node: "bbsearch.bbs" with the node number, so that one
+// caller never sees another's search (node "001" gives "bbsrch001.bbs").
+std::string SearchResultFileName(std::string_view nodeNumber);
+
+// --- texts -----------------------------------------------------------------------------------
+
+// The DOS text operation: a backslash appended unless the text ends in one, a-z upper-cased.
+void NormalizeDirectory(std::string& text);
+// The text without any blank.
+std::string RemoveBlanks(std::string_view text);
+// The label of search field 1 to 8 ("BBS NAME" ... "NETWORKS"); empty for any other number.
+std::string_view SearchFieldLabel(int field);
+// The text of search field 1 to 8 of an entry.
+const std::string& SearchFieldText(const ListingEntry& entry, int field);
+
+// The door's upper-casing: a-z and the small accented letters of code page 437.
+unsigned char UpperChar(unsigned char c);
+std::string UpperText(std::string_view text);
+// The tools' upper-casing: a-z only.
+std::string UpperAsciiText(std::string_view text);
+
+// Name keys: the name upper-cased and blank-filled or cut to 30 characters. The door's uses
+// UpperText, the tools' (NameKey) a-z only.
+std::string DoorNameKey(std::string_view name);
+std::string NameKey(std::string_view name);
+
+// --- the match rule --------------------------------------------------------------------------
+
+using UpperCaser = std::string (*)(std::string_view);
+
+// Every active field of the entry contains its keyword; `activeCount` is the number of switches
+// that are on. The door passes UpperText, the tools UpperAsciiText.
+bool MatchesCriteria(const ListingEntry& entry, const SearchCriteria& criteria, int activeCount,
+                     UpperCaser upper);
+int ActiveSwitchCount(const SearchCriteria& criteria);
+// All switches off, all keywords empty, `searchOff` true.
+void ResetCriteria(SearchCriteria& criteria, bool& searchOff);
+
+// --- files -----------------------------------------------------------------------------------
+
+// 1 is the listing, 2 the search result file of the node.
+enum class WhichFile { Listing = 1, SearchResult = 2 };
+
+// Number of records of a listing-format file, as decimal text (the door's CountEntries).
+std::string CountEntries(const std::string& path);
+// Opens a listing-format file for reading; with n > 0 the next read returns record n (1-based).
+dos::RecordFile OpenAtPosition(const std::string& path, long n);
+
+// Reads the next entry of an open listing-format file.
+ListingEntry ReadEntry(dos::RecordFile& file);
+void WriteEntry(dos::RecordFile& file, const ListingEntry& entry);
+
+// Rewrites the search result file from the listing with the door's match rule; the number of
+// entries written. A missing or empty listing gives an empty result.
+long BuildSearchResult(const std::string& listingPath, const std::string& resultPath,
+                       const SearchCriteria& criteria);
+
+// Reads the ColorScheme file: nullopt when it cannot be opened; a file shorter than 9 bytes is
+// run-time error 100.
+std::optional<ColorScheme> ReadColorScheme(const std::string& path);
+
+// --- the detailed entry block ----------------------------------------------------------------
+
+// Writes the eleven lines of one entry in the detailed listings.
+void WriteDetailedEntryBlock(dos::TextWriter& out, const ListingEntry& entry);
+
+// --- changing the listing --------------------------------------------------------------------
+
+enum class ReplaceOutcome {
+    Replaced,    // the new listing took the old one's place
+    Unchanged,   // the writer declined; nothing changed
+    LockTimeout, // another program held the lock too long; nothing changed
+};
+
+// The whole read-copy-replace of the listing under the data directory's lock: `write` gets the
+// current listing (nullopt when there is none) and the temporary file, and returns true to put
+// the temporary file in the listing's place, false to leave the listing as it was. Any exception
+// leaves the listing as it was and removes the temporary file.
+ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view tempName,
+                              const std::function<bool(std::optional<dos::RecordFile>& listing,
+                                                       dos::RecordFile& temp)>& write);
+
+// Holds the listing lock for work that is not a plain rewrite (creating the first, empty
+// listing). nullopt on a time-out.
+std::optional<dos::FileLock> LockListing(const std::string& dataDirectory);

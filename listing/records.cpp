@@ -1,0 +1,97 @@
+// Byte layouts of ListingEntry, SearchCriteria and ColorScheme. Responsible for reading and
+// writing the records exactly as the DOS programs stored them.
+#include "listing/records.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+using namespace entry_offset;
+
+struct TextField {
+    std::size_t offset;
+    std::size_t capacity;
+    std::string ListingEntry::*member;
+};
+
+constexpr TextField kTextFields[] = {
+    {kName, kNameWidth, &ListingEntry::name},
+    {kSysop, kSysopWidth, &ListingEntry::sysop},
+    {kLocation, kLocationWidth, &ListingEntry::location},
+    {kPhone, kPhoneWidth, &ListingEntry::phone},
+    {kSoftware, kSoftwareWidth, &ListingEntry::software},
+    {kBaudRates, kBaudWidth, &ListingEntry::baudRates},
+    {kHours, kHoursWidth, &ListingEntry::hours},
+    {kNetworks, kNetworksWidth, &ListingEntry::networks},
+    {kPoster, kPosterWidth, &ListingEntry::poster},
+};
+
+constexpr std::size_t kCommentOffsets[3] = {kComment1, kComment2, kComment3};
+
+} // namespace
+
+void EncodeText(std::string_view text, std::size_t capacity, unsigned char* field) {
+    std::size_t length = std::min(text.size(), capacity);
+    field[0] = static_cast<unsigned char>(length);
+    std::memcpy(field + 1, text.data(), length);
+    std::memset(field + 1 + length, 0, capacity - length);
+}
+
+std::string DecodeText(const unsigned char* field, std::size_t capacity) {
+    // A damaged length byte must never make us read past the field.
+    std::size_t length = std::min<std::size_t>(field[0], capacity);
+    return std::string(reinterpret_cast<const char*>(field + 1), length);
+}
+
+void EncodeEntry(const ListingEntry& entry, std::span<unsigned char, kListingEntrySize> out) {
+    auto number = static_cast<std::uint16_t>(entry.number);
+    out[0] = static_cast<unsigned char>(number & 0xFF);
+    out[1] = static_cast<unsigned char>(number >> 8);
+    for (const TextField& f : kTextFields) {
+        EncodeText(entry.*f.member, f.capacity, out.data() + f.offset);
+    }
+    for (int i = 0; i < 3; ++i) {
+        EncodeText(entry.comments[i], kCommentWidth, out.data() + kCommentOffsets[i]);
+    }
+}
+
+ListingRecord EncodeEntry(const ListingEntry& entry) {
+    ListingRecord record{};
+    EncodeEntry(entry, record);
+    return record;
+}
+
+ListingEntry DecodeEntry(std::span<const unsigned char, kListingEntrySize> record) {
+    ListingEntry entry;
+    entry.number = static_cast<std::int16_t>(record[0] | (record[1] << 8));
+    for (const TextField& f : kTextFields) {
+        entry.*f.member = DecodeText(record.data() + f.offset, f.capacity);
+    }
+    for (int i = 0; i < 3; ++i) {
+        entry.comments[i] = DecodeText(record.data() + kCommentOffsets[i], kCommentWidth);
+    }
+    return entry;
+}
+
+CriteriaRecord EncodeCriteria(const SearchCriteria& criteria) {
+    CriteriaRecord record{};
+    for (std::size_t i = 0; i < 8; ++i) {
+        record[i] = criteria.switches[i] ? 1 : 0;
+        EncodeText(criteria.keywords[i], kKeywordWidth, record.data() + 8 + 21 * i);
+    }
+    return record;
+}
+
+SearchCriteria DecodeCriteria(std::span<const unsigned char, kSearchCriteriaSize> record) {
+    SearchCriteria criteria;
+    for (std::size_t i = 0; i < 8; ++i) {
+        criteria.switches[i] = record[i] != 0;
+        criteria.keywords[i] = DecodeText(record.data() + 8 + 21 * i, kKeywordWidth);
+    }
+    return criteria;
+}
+
+ColorPair SplitAttribute(int value) {
+    return {value % 16, value / 16};
+}

@@ -1,0 +1,42 @@
+// The one way any program changes the listing: under the data directory's lock, a complete new
+// listing is written to a temporary file, flushed to disk and renamed over the old one, so other
+// nodes and a crash only ever see a whole listing, old or new.
+#include "listing/listing.h"
+
+std::optional<dos::FileLock> LockListing(const std::string& dataDirectory) {
+    return dos::FileLock::Acquire(dos::JoinPath(dataDirectory, kListingLockName), dos::LockWait());
+}
+
+ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view tempName,
+                              const std::function<bool(std::optional<dos::RecordFile>& listing,
+                                                       dos::RecordFile& temp)>& write) {
+    std::optional<dos::FileLock> lock = LockListing(dataDirectory);
+    if (!lock) return ReplaceOutcome::LockTimeout;
+
+    std::string listingPath = dos::JoinPath(dataDirectory, kListingFileName);
+    std::string tempPath = dos::JoinPath(dataDirectory, tempName);
+    // Opened under the lock: what the writer reads is what it replaces.
+    std::optional<dos::RecordFile> listing =
+        dos::RecordFile::TryOpenRead(listingPath, kListingEntrySize);
+    dos::RecordFile temp = dos::RecordFile::Create(tempPath, kListingEntrySize);
+    bool commit = false;
+    try {
+        commit = write(listing, temp);
+        if (listing) listing->Close();
+        if (commit) {
+            dos::CommitReplacement(temp, listingPath);
+        } else {
+            temp.Close();
+            dos::DeleteIfExists(tempPath);
+        }
+    } catch (...) {
+        // Nothing half-done may stay behind: the old listing stands, the temporary goes.
+        try {
+            temp.Close();
+        } catch (...) {
+        }
+        dos::DeleteIfExists(tempPath);
+        throw;
+    }
+    return commit ? ReplaceOutcome::Replaced : ReplaceOutcome::Unchanged;
+}
