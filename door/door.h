@@ -1,0 +1,171 @@
+// The door's shared header: its run state in one record (start-up settings, colours, the
+// browser's state), the door's own output operations, the paths of its files, and every door
+// operation that one door file calls in another. Door files include this and the door kit.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/listing.h"
+#include "listing/records.h"
+#include "platform/doorkit/doorkit.h"
+
+// --- the run state ----------------------------------------------------------------------------
+
+// The letters the browser's prompt accepts at a moment, kept upper-case.
+struct CommandLetterSet {
+    std::string Letters;
+
+    // `letter` compared upper-cased (a to z only).
+    bool Has(char letter) const;
+    void Add(char letter);
+    void Remove(char letter);
+};
+
+// Everything the door keeps for the whole run; one instance, reached through Door().
+struct DoorState {
+    // Set by start-up.
+    std::string DataDirectory; // ends in "/" or "\"; the case of QUILLARD is kept
+    std::int16_t MinNukeLevel = 0;
+    std::string ListingBaseName; // upper-cased, as typed after /L=
+    bool ListingNameGiven = false;
+    std::string NodeNumber = "001";
+    bool RipDetectionAllowed = true;
+    bool UsageWanted = false;
+    // Indexed by ColorRole (kEntryNumberColor ... kTitleColor).
+    std::array<ColorPair, kColorSchemeSize> Colors{};
+    int StartupTextAttribute = 7;
+    bool DesqviewPresent = false;
+    std::uint8_t DesqviewMajor = 0;
+    std::uint8_t DesqviewMinor = 0;
+
+    // The browser's state, carried from cycle to cycle.
+    SearchCriteria Criteria;
+    bool SearchOff = true;
+    long PageTop = 1;
+    CommandLetterSet CommandLetters;
+    bool MayNuke = false;
+    char CommandKey = ' ';
+    int EntryNumber = 0;
+    char FirstListingAnswer = ' ';
+};
+DoorState& Door();
+// Back to the defaults above (tests run several doors in one process).
+void ResetDoor();
+
+// The colour pair of a role.
+ColorPair RoleColor(ColorRole role);
+
+// --- paths ------------------------------------------------------------------------------------
+
+// The ListingFile, "QUILLARD.BBS" in the data directory.
+std::string ListingPath();
+// This node's SearchResultFile in the data directory.
+std::string SearchResultPath();
+// A file of the data directory.
+std::string DataFilePath(std::string_view name);
+
+// --- output -----------------------------------------------------------------------------------
+
+// WriteLine / WriteText without blink; the Fg forms on black.
+void PutLine(int background, int foreground, std::string_view text);
+void PutLineFg(int foreground, std::string_view text);
+void PutText(int background, int foreground, std::string_view text);
+void PutTextFg(int foreground, std::string_view text);
+// The same in a role's colour pair.
+void PutLine(ColorRole role, std::string_view text);
+void PutText(ColorRole role, std::string_view text);
+// A key mark such as "[A]" in the highlighted-text colour, then the rest of its word in the
+// regular-text colour; no line end.
+void PutKeyItem(std::string_view mark, std::string_view rest);
+
+// Gives the rest of the time slice back under DESQview; nothing otherwise.
+void GiveUpTimeSlice();
+
+// --- start-up (startup.cpp) -------------------------------------------------------------------
+
+// The whole door; yields the termination code of its normal end.
+int RunDoor(int argc, char** argv);
+// Reads the parameters (the program name not included) into the state; may set Call().RipOn.
+void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& door);
+// The node text of a /N parameter, given upper-cased and whole ("/N=5" or "/N5").
+std::string NodeFromParameter(std::string_view parameter);
+void ShowDoorUsage();
+void LoadColorScheme(DoorState& door);
+// RIP and ANSI on when the current directory's EXITINFO.BBS says the caller has RIP.
+void DetectRipFromExitInfo();
+void DetectDesqview(DoorState& door);
+// The local line about DESQview ("DesqView version 2.42 detected." or "Desqview not
+// detected...").
+std::string DesqviewText(bool present, std::uint8_t major, std::uint8_t minor);
+void ShowBanner();
+
+// --- the end (termination.cpp) ----------------------------------------------------------------
+
+// The door kit's exit hook: farewell or reason, and the node's error logs.
+void Trapexit();
+void ShowFarewell(int code);
+std::string TerminationReasonText(int code);
+std::string ErrorCodeText(int code);
+std::string HexWord(std::uint16_t value);
+
+// --- the browser (browser.cpp) ----------------------------------------------------------------
+
+void RunBrowser();
+// Shows pages of the open SearchResultFile until a command leaves the page loop; the command
+// key, entry number, letters and PageTop of `door` change.
+void PageThrough(dos::RecordFile& searchResult, DoorState& door);
+void ShowCommandPrompt(bool searchOff, long pageTop, std::string_view countText);
+// Kind 1 the browser, 2 add, 3 edit, 4 detailed view, 5 download, 6 search; others only clear.
+void ShowScreenTitle(int kind);
+void ShowAbortHint();
+void ShowEntryLine(const ListingEntry& entry);
+
+// --- view and nuke (view_nuke.cpp) ------------------------------------------------------------
+
+// The number prompt for I, E or N; on an abort it yields 0, sets `commandKey` to 'R' and adds
+// R to the letters.
+int AskEntryNumber(char& commandKey, CommandLetterSet& commandLetters);
+// Field 1 to 9 alone, or 10 for all of them.
+void ShowEntryFields(const ListingEntry& entry, int selector);
+void ViewEntry(const std::string& listingPath, int entryNumber);
+// Removes entry `entryNumber` and numbers the ones behind it one lower. With `expected`, the
+// entry is removed only while it is still that entry. True when it was removed.
+bool RemoveEntry(const std::string& listingPath, int entryNumber,
+                 const ListingEntry* expected = nullptr);
+
+// --- add and edit (editor.cpp) ----------------------------------------------------------------
+
+void AddEntry(const std::string& listingPath);
+void EditEntry(const std::string& listingPath, int entryNumber);
+// Field 1 to 9 alone, or 10 for all nine in order.
+void PromptEntryFields(ListingEntry& entry, int selector);
+// False when the caller may not edit the entry; true once the edit screen ended with E.
+bool EditEntryFields(ListingEntry& entry);
+// 'S' or 'Q' (or their small forms) as typed.
+char AskSaveOrQuit();
+// Puts the entry at its place in name-key order; true when the listing took it.
+bool InsertEntry(const std::string& listingPath, const ListingEntry& entry);
+void DrawFieldBox(int width);
+
+// --- search (search.cpp) ----------------------------------------------------------------------
+
+void SearchMode(const std::string& listingPath, SearchCriteria& criteria, bool& searchOff);
+void ShowSearchScreen(const SearchCriteria& criteria);
+void ShowSearchField(const SearchCriteria& criteria, int field);
+void ShowSearchMenu();
+
+// --- help and RIP screens (help.cpp) ----------------------------------------------------------
+
+// 1 the main menu, 3 the search menu; RIP callers only.
+void ShowRipMenu(int kind);
+void ShowHelp(int page);
+
+// --- download (download.cpp) ------------------------------------------------------------------
+
+void DownloadListing(const SearchCriteria& criteria, bool searchOff);
+// Writes ListingBaseName + ".LST" (complete) or ".SCH" (the entries that meet the criteria).
+void WriteListingText(const SearchCriteria& criteria, bool complete);

@@ -1,0 +1,6 @@
+// Placeholder: the listing download.
+#include "door/door.h"
+
+void DownloadListing(const SearchCriteria&, bool) {}
+
+void WriteListingText(const SearchCriteria&, bool) {}
