@@ -1,0 +1,115 @@
+// IMPORT: merges another listing file, or a text listing read through a template, into the
+// listing. Converted entries are sorted in memory; the listing changes in one locked replacement.
+#include <algorithm>
+
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "tools/import.h"
+#include "tools/tool.h"
+#include "tools/tool_screen.h"
+
+namespace {
+
+enum class ImportMode { ParameterError, Listing, Template };
+
+ImportMode ModeOf(const std::string& modeWord, const std::string& posterName) {
+    std::string word = UpperCopy(modeWord);
+    ImportMode mode = ImportMode::ParameterError;
+    if (word.find("QUILLARD") != std::string::npos) mode = ImportMode::Listing;
+    // Tested second, so a word holding both means a template.
+    if (word.find("TEMPL") != std::string::npos) mode = ImportMode::Template;
+    return posterName.empty() ? ImportMode::ParameterError : mode;
+}
+
+void ShowImportTitle() {
+    ShowToolHeader();
+    console::SetBackground(4);
+    console::Write(CentreLine("IMPORTING BBS ENTRIES"));
+    console::SetBackground(0);
+    console::Window(1, 6, 80, 25);
+    console::WriteLine();
+}
+
+void ShowTextListingMissing(const std::string& name) {
+    console::WriteLine();
+    console::SetForeground(15);
+    console::Write("ABORTING!! The Text File Listing ");
+    console::SetForeground(11);
+    console::Write("[" + name + "]");
+    console::SetForeground(15);
+    console::WriteLine(" was not found!");
+}
+
+// The sort with its progress mark in column 50. The terminal gets one mark in so many, and the
+// last one: drawing each of millions of comparisons would make the screen the slow part.
+void SortOnScreen(std::vector<ListingEntry>& entries) {
+    constexpr long kMarkEvery = 512;
+    console::SetForeground(10);
+    console::Window(1, 8, 80, 25);
+    console::ClearScreen();
+    console::Window(1, 8, 80, 24);
+    console::Write(">> Sorting Imported Entries.. Please Wait..");
+    long marks = 0;
+    char last = 0;
+    auto show = [](char mark) {
+        console::GotoXY(50, 1);
+        console::Write(std::string_view(&mark, 1));
+    };
+    SortByName(entries, [&](char mark) {
+        last = mark;
+        if (marks++ % kMarkEvery == 0) show(mark);
+    });
+    if (last != 0) show(last);
+    console::Window(1, 9, 80, 24);
+    console::SetForeground(15);
+}
+
+void WriteConvertedFile(const std::string& path, const std::vector<ListingEntry>& entries) {
+    dos::RecordFile file = dos::RecordFile::Create(path, kListingEntrySize);
+    for (const ListingEntry& entry : entries) WriteEntry(file, entry);
+    file.Close();
+}
+
+void ImportTextListing(const std::string& dataDirectory, const std::string& templateName,
+                       const std::string& textName, const std::string& posterName) {
+    ImportTemplate importTemplate;
+    bool haveTemplate = ReadImportTemplate(templateName, importTemplate);
+    auto text = dos::TextReader::TryOpen(textName);
+    if (!text) {
+        ShowTextListingMissing(textName);
+        return;
+    }
+    if (!haveTemplate) {
+        text->Close();
+        return;
+    }
+    MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"),
+                       ConvertTextListing(*text, importTemplate, posterName)};
+    text->Close();
+    SortOnScreen(*source.entries);
+    // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
+    // second import running meanwhile cannot change what this one merges.
+    WriteConvertedFile(source.path, *source.entries);
+    MergeIntoListing(dataDirectory, source);
+}
+
+} // namespace
+
+void ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
+                   const std::string& sourceName, const std::string& posterName) {
+    ShowImportTitle();
+    std::string poster = posterName;
+    std::replace(poster.begin(), poster.end(), '_', ' ');
+    switch (ModeOf(modeWord, poster)) {
+    case ImportMode::Listing: MergeIntoListing(dataDirectory, MergeSource{sourceName, {}}); break;
+    case ImportMode::Template:
+        ImportTextListing(dataDirectory, modeWord, sourceName, poster);
+        break;
+    case ImportMode::ParameterError:
+        console::WriteLine("!! Incorrect Command Line Parameters, Please Try again!");
+        if (poster.empty()) {
+            console::WriteLine("!! You Need to Designate a /P=<Poster Name> on the COMMAND LINE!!");
+        }
+        break;
+    }
+}

@@ -1,0 +1,68 @@
+// The steps of IMPORT: reading a template, converting a text listing through it, sorting the
+// converted entries by name, and merging entries into the listing followed by the renumbering.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "listing/records.h"
+#include "platform/files.h"
+
+// Where one field stands in an entry of a text listing: its line (from 1), start column (from 1)
+// and length (0: the field stays empty).
+struct FieldPlace {
+    std::uint8_t line = 1;
+    std::uint8_t column = 1;
+    std::uint8_t length = 0;
+    bool operator==(const FieldPlace&) const = default;
+};
+
+// The eleven fields in the order name, sysop, location, phone number, software, baud rates,
+// hours, networks, comment lines 1 to 3.
+inline constexpr std::size_t kTemplateFields = 11;
+// An entry of a text listing spans at most this many lines.
+inline constexpr int kMaxEntryLines = 11;
+
+struct ImportTemplate {
+    std::array<FieldPlace, kTemplateFields> fields{};
+    int entryHeight = 0; // the largest line number the template gives
+};
+
+// A number of a template line: the two characters after a marker, blanks before it skipped, an
+// optional sign; anything but a whole number gives 0.
+int ReadTemplateNumber(std::string_view text);
+// Applies one template line to the template.
+void ApplyTemplateLine(std::string_view line, ImportTemplate& importTemplate);
+// Reads the template file (named as typed); false, after its message, when it cannot be opened.
+bool ReadImportTemplate(const std::string& fileName, ImportTemplate& importTemplate);
+
+// The entry that the template reads from the lines of one entry of a text listing.
+ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
+                            const ImportTemplate& importTemplate, std::string_view posterName);
+// Converts a whole text listing, showing a line per entry.
+std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
+                                             const ImportTemplate& importTemplate,
+                                             std::string_view posterName);
+
+// The mark of a comparison and of an exchange of the sort.
+inline constexpr char kCompareMark = '\xC5';
+inline constexpr char kExchangeMark = 'X';
+// The Shell sort by the name upper-cased (a-z): gaps n/2, n/4, ... 1, never exchanging equal
+// names, so which of several equal names comes first is fixed by that sequence. `mark` hears of
+// every comparison and exchange.
+void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark = {});
+
+// The entries to merge: a listing-format file named as typed, or converted entries in memory.
+struct MergeSource {
+    std::string path;
+    std::optional<std::vector<ListingEntry>> entries;
+};
+
+// Merges the source into the listing by name key, then renumbers, all under one lock and as one
+// replacement of the listing. Refuses, changing nothing, when the result would pass 32767.
+void MergeIntoListing(const std::string& dataDirectory, const MergeSource& source);

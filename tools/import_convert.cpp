@@ -1,0 +1,93 @@
+// The conversion of a text listing into entries through a template. An entry is a fixed number
+// of lines; ";" lines between entries are skipped, and an entry cut short by the end of the file
+// still counts, its missing lines empty.
+#include <algorithm>
+
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "tools/import.h"
+#include "tools/tool_screen.h"
+
+namespace {
+
+// Text listings are read up to this many characters a line.
+constexpr std::size_t kTextLineLength = 80;
+
+constexpr std::size_t kFieldWidths[kTemplateFields] = {
+    kNameWidth,  kSysopWidth,    kLocationWidth, kPhoneWidth,   kSoftwareWidth, kBaudWidth,
+    kHoursWidth, kNetworksWidth, kCommentWidth,  kCommentWidth, kCommentWidth,
+};
+
+std::string& FieldOf(ListingEntry& entry, std::size_t field) {
+    switch (field) {
+    case 0: return entry.name;
+    case 1: return entry.sysop;
+    case 2: return entry.location;
+    case 3: return entry.phone;
+    case 4: return entry.software;
+    case 5: return entry.baudRates;
+    case 6: return entry.hours;
+    case 7: return entry.networks;
+    default: return entry.comments[field - 8];
+    }
+}
+
+std::string TakeField(const std::array<std::string, kMaxEntryLines>& lines, FieldPlace place,
+                      std::size_t width) {
+    if (place.line < 1 || place.line > kMaxEntryLines || place.length == 0) return {};
+    const std::string& line = lines[place.line - 1];
+    std::size_t column = std::max<std::size_t>(place.column, 1);
+    if (column > line.size()) return {};
+    return line.substr(column - 1, std::min<std::size_t>(place.length, width));
+}
+
+bool IsCommentLine(const std::string& line) {
+    return !line.empty() && line.front() == ';';
+}
+
+} // namespace
+
+ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
+                            const ImportTemplate& importTemplate, std::string_view posterName) {
+    ListingEntry entry;
+    entry.poster = std::string(posterName.substr(0, std::min(posterName.size(), kPosterWidth)));
+    for (std::size_t field = 0; field < kTemplateFields; ++field) {
+        FieldOf(entry, field) = TakeField(lines, importTemplate.fields[field], kFieldWidths[field]);
+    }
+    // Cut to the field first, then the blanks go: a long number loses its end, not its blanks.
+    entry.phone = RemoveBlanks(entry.phone);
+    return entry;
+}
+
+std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
+                                             const ImportTemplate& importTemplate,
+                                             std::string_view posterName) {
+    console::SetForeground(11);
+    console::WriteLine("> Creating a Temporary File from the Textfile- Please Wait..");
+    console::SetForeground(15);
+    console::Window(1, 8, 80, 25);
+
+    const int height = std::clamp(importTemplate.entryHeight, 1, kMaxEntryLines);
+    std::vector<ListingEntry> entries;
+    std::string line;
+    for (;;) {
+        bool haveFirstLine = false;
+        while (text.ReadLine(line, kTextLineLength)) {
+            if (!IsCommentLine(line)) {
+                haveFirstLine = true;
+                break;
+            }
+        }
+        // Only comment lines were left (or nothing at all): no entry is made of them.
+        if (!haveFirstLine) break;
+        std::array<std::string, kMaxEntryLines> lines;
+        lines[0] = line;
+        for (int n = 1; n < height; ++n) {
+            if (!text.ReadLine(lines[n], kTextLineLength)) lines[n].clear();
+        }
+        entries.push_back(EntryFromLines(lines, importTemplate, posterName));
+        console::WriteLine("++ Processing #" + std::to_string(entries.size()) + ": " +
+                           PadRight(entries.back().name, 30));
+    }
+    return entries;
+}

@@ -1,0 +1,38 @@
+// The name sort of imported entries: the Shell sort that the tool always used, done on records
+// in memory with the same gaps, comparisons and exchanges, so equal names end in the same order.
+#include <numeric>
+
+#include "listing/listing.h"
+#include "tools/import.h"
+
+void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark) {
+    const std::size_t n = entries.size();
+    // The sort key: the name with a-z upper-cased, not blank-filled, compared as unsigned bytes
+    // (std::string compares chars as unsigned char), a prefix before the longer key.
+    std::vector<std::string> keys(n);
+    for (std::size_t k = 0; k < n; ++k) keys[k] = UpperAsciiText(entries[k].name);
+    // Positions are exchanged, not records; the records move once at the end.
+    std::vector<std::size_t> order(n);
+    std::iota(order.begin(), order.end(), 0);
+
+    // 1-based positions, as the sort was always written.
+    auto key = [&](std::size_t position) -> const std::string& {
+        return keys[order[position - 1]];
+    };
+    for (std::size_t gap = n / 2; gap > 0; gap /= 2) {
+        for (std::size_t i = gap + 1; i <= n; ++i) {
+            for (std::size_t j = i - gap; j > 0; j -= gap) {
+                if (mark) mark(kCompareMark);
+                if (!(key(j) > key(j + gap))) break;
+                std::swap(order[j - 1], order[j + gap - 1]);
+                if (mark) mark(kExchangeMark);
+                if (j <= gap) break;
+            }
+        }
+    }
+
+    std::vector<ListingEntry> sorted;
+    sorted.reserve(n);
+    for (std::size_t index : order) sorted.push_back(std::move(entries[index]));
+    entries = std::move(sorted);
+}

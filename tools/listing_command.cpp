@@ -1,0 +1,45 @@
+// LISTING: the detailed text listing, three header lines and an eleven-line block per selected
+// entry. An empty listing gives the headers alone rather than a failed read.
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "tools/tool.h"
+#include "tools/tool_screen.h"
+
+namespace {
+
+void WriteListingHeader(dos::TextWriter& out) {
+    out.WriteLine(";" + std::string(34, ' ') + "BBS Listing ");
+    out.WriteLine(";Created by QUILLKIT.EXE, BBS Accessory Tools for QUILLARD v" +
+                  std::string(kToolVersion) + std::string(kListingNotice));
+    out.WriteLine(";");
+}
+
+} // namespace
+
+void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                          bool listAll, const std::string& outputName) {
+    ShowToolHeader();
+    ShowCommandTitle("CREATING DETAILED BBS LISTING");
+
+    // Readers take no lock: the listing is only ever replaced whole.
+    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+                                                kListingEntrySize);
+    if (!listing) {
+        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return;
+    }
+    dos::TextWriter out = outputName.empty() ? dos::TextWriter::StandardOutput()
+                                             : dos::TextWriter::Create(outputName);
+    WriteListingHeader(out);
+    int active = ActiveSwitchCount(criteria);
+    while (!listing->Eof()) {
+        ListingEntry entry = ReadEntry(*listing);
+        if (listAll || MatchesCriteria(entry, criteria, active, UpperAsciiText)) {
+            WriteDetailedEntryBlock(out, entry);
+        }
+    }
+    listing->Close();
+    out.Close();
+    console::WriteLine("** The Text File " + outputName + " has been created!");
+    console::WriteLine();
+}

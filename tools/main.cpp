@@ -1,0 +1,12 @@
+// QUILLKIT: the sysop's offline tool. One command per run; a failed file operation ends it with
+// the DOS run-time error report and the error number as its exit status.
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+#include "tools/tool.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    return dos::RunMain([&] { return RunTool(arguments); });
+}

@@ -1,0 +1,91 @@
+// RENUMBER: numbers the listing from 1 and drops entries with a blank or empty name or the name
+// of the entry kept before them. An empty listing is left alone with a message, not a failed read.
+#include "tools/renumber.h"
+
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "tools/tool.h"
+#include "tools/tool_screen.h"
+
+bool KeepRenumbered(RenumberState& state, ListingEntry& entry) {
+    // An empty name has no first character to test; it goes the way of a blank one.
+    if (entry.name.empty() || entry.name.front() == ' ') return false;
+    std::string key = NameKey(entry.name);
+    if (key == state.lastKey) return false;
+    ++state.count;
+    entry.number = static_cast<std::int16_t>(state.count);
+    state.lastKey = std::move(key);
+    return true;
+}
+
+int RenumberEntries(dos::RecordFile& from, dos::RecordFile& to) {
+    RenumberState state;
+    while (!from.Eof()) {
+        ListingEntry entry = ReadEntry(from);
+        if (KeepRenumbered(state, entry)) WriteEntry(to, entry);
+    }
+    return state.count;
+}
+
+void ShowRenumberTitle() {
+    ShowToolHeader();
+    ShowCommandTitle("RENUMBER BBS ENTRIES");
+}
+
+void ShowRenumberStart() {
+    console::Window(1, 9, 80, 24);
+    console::WriteLine(">>> Renumbering your BBS Entries and Removing Duplicates....");
+    console::WriteLine();
+}
+
+void ShowNothingToRenumber(const std::string& dataDirectory) {
+    console::Window(1, 9, 80, 24);
+    console::WriteLine("!! The File: " + dataDirectory +
+                       "QUILLARD.BBS holds no entries, there is nothing to renumber !!");
+}
+
+void ShowRenumberDone() {
+    console::WriteLine(">>>> DONE! <<<<");
+}
+
+void ShowListingLocked() {
+    console::WriteLine("!! QUILLARD.BBS is being changed by another program; nothing was "
+                       "changed, try again later !!");
+}
+
+namespace {
+
+void ShowListingNotFound(const std::string& dataDirectory) {
+    console::WriteLine("!! The File: " + dataDirectory + "QUILLARD.BBS was not found !!");
+}
+
+} // namespace
+
+void RenumberListing(const std::string& dataDirectory) {
+    ShowRenumberTitle();
+    // Looked at before the lock as well, so that a directory without a listing (or one that
+    // does not exist) gets the message instead of a failure to create the lock file.
+    if (auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+                                                    kListingEntrySize)) {
+        listing->Close();
+    } else {
+        ShowListingNotFound(dataDirectory);
+        return;
+    }
+    ReplaceOutcome outcome =
+        ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
+            if (!listing) {
+                ShowListingNotFound(dataDirectory);
+                return false;
+            }
+            if (listing->Eof()) {
+                ShowNothingToRenumber(dataDirectory);
+                return false;
+            }
+            ShowRenumberStart();
+            RenumberEntries(*listing, temp);
+            return true;
+        });
+    if (outcome == ReplaceOutcome::Replaced) ShowRenumberDone();
+    if (outcome == ReplaceOutcome::LockTimeout) ShowListingLocked();
+}

@@ -1,0 +1,124 @@
+// SHORTLIST and POSTERS: one 78-column line per entry, plain (.ASC) and in the door's colours
+// (.ANS), or plain with the posters. A blinking colour (128-255) is written as its steady twin.
+#include <array>
+
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "tools/tool.h"
+#include "tools/tool_screen.h"
+
+namespace {
+
+// The ANSI parts of the PC colours 0-15 (intensity and foreground) and 0-7 (background).
+constexpr std::array<std::string_view, 16> kForegroundParts = {
+    "0;30;", "0;34;", "0;32;", "0;36;", "0;31;", "0;35;", "0;33;", "0;37;",
+    "1;30;", "1;34;", "1;32;", "1;36;", "1;31;", "1;35;", "1;33;", "1;37;",
+};
+constexpr std::array<std::string_view, 8> kBackgroundParts = {
+    "40", "44", "42", "46", "41", "45", "43", "47",
+};
+
+constexpr std::string_view kColumnHeading = ";     BBS NAME                      Number          ";
+constexpr int kClosingColour = 7;
+
+struct ShortColours {
+    std::uint8_t name = 13, phone = 11, location = 14;
+};
+
+ShortColours ReadShortColours(const std::string& dataDirectory) {
+    ShortColours colours;
+    if (auto scheme = ReadColorScheme(dos::JoinPath(dataDirectory, "QUILLARD.CLR"))) {
+        colours.name = scheme->bytes[kBbsNameColor];
+        colours.phone = scheme->bytes[kPhoneNumberColor];
+        colours.location = scheme->bytes[kLocationColor];
+    }
+    return colours;
+}
+
+std::string CreatedByLine() {
+    return "Created by QUILLKIT.EXE, BBS Accessory Tools for QUILLARD v" +
+           std::string(kToolVersion) + std::string(kListingNotice);
+}
+
+void WriteHeaders(dos::TextWriter& plain, dos::TextWriter& ansi, ShortListingMode mode) {
+    if (mode == ShortListingMode::Posters) {
+        plain.WriteLine(";" + std::string(27, ' ') + "Entry Poster Listing");
+    } else {
+        plain.WriteLine(";" + std::string(29, ' ') + "Short BBS Listing ");
+    }
+    plain.WriteLine(";;" + CreatedByLine());
+    plain.WriteLine(";");
+    plain.WriteLine(std::string(kColumnHeading) +
+                    (mode == ShortListingMode::Posters ? "Entry Poster" : "Location"));
+    if (mode == ShortListingMode::Posters) return;
+
+    WriteAnsiColour(ansi, AnsiColourCode(14));
+    ansi.WriteLine(";" + std::string(29, ' ') + "Short BBS Listing ");
+    WriteAnsiColour(ansi, AnsiColourCode(11));
+    ansi.WriteLine(";" + CreatedByLine());
+    WriteAnsiColour(ansi, AnsiColourCode(12));
+    ansi.WriteLine(std::string(kColumnHeading) + "Location");
+}
+
+std::string PlainLine(const ListingEntry& entry, const std::string& last) {
+    return PadRight(entry.name, 30) + "  " + RightAlignCompact(entry.phone, 14) + "  " +
+           PadRight(last, 30);
+}
+
+void WriteAnsiLine(dos::TextWriter& ansi, const ListingEntry& entry, const ShortColours& colours) {
+    WriteAnsiColour(ansi, AnsiColourCode(colours.name));
+    ansi.Write(PadRight(entry.name, 30) + "  ");
+    WriteAnsiColour(ansi, AnsiColourCode(colours.phone));
+    ansi.Write(RightAlignCompact(entry.phone, 14) + "  ");
+    WriteAnsiColour(ansi, AnsiColourCode(colours.location));
+    ansi.WriteLine(PadRight(entry.location, 30));
+}
+
+} // namespace
+
+std::string AnsiColourCode(std::uint8_t value) {
+    // The table knows no blinking backgrounds; such a value shows as the value minus 128.
+    int steady = value & 0x7F;
+    int foreground = steady % 16;
+    int background = steady <= 15 ? 0 : steady / 16;
+    return std::string(kForegroundParts[foreground]) + std::string(kBackgroundParts[background]);
+}
+
+void WriteAnsiColour(dos::TextWriter& file, std::string_view code) {
+    file.Write("\x1b[" + std::string(code) + "m");
+}
+
+void WriteShortListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                       bool listAll, ShortListingMode mode, const std::string& baseName) {
+    ShortColours colours = ReadShortColours(dataDirectory);
+    ShowToolHeader();
+    ShowCommandTitle(mode == ShortListingMode::Short ? "CREATING SHORT BBS LISTING"
+                                                     : "CREATING LIST OF EACH ENTRY`S POSTERS");
+
+    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+                                                kListingEntrySize);
+    if (!listing) {
+        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return;
+    }
+    dos::TextWriter plain = dos::TextWriter::Create(baseName + ".ASC");
+    dos::TextWriter ansi = dos::TextWriter::Create(baseName + ".ANS");
+    WriteHeaders(plain, ansi, mode);
+    int active = ActiveSwitchCount(criteria);
+    while (!listing->Eof()) {
+        ListingEntry entry = ReadEntry(*listing);
+        if (!listAll && !MatchesCriteria(entry, criteria, active, UpperAsciiText)) continue;
+        if (mode == ShortListingMode::Posters) {
+            plain.WriteLine(PlainLine(entry, entry.poster));
+        } else {
+            plain.WriteLine(PlainLine(entry, entry.location));
+            WriteAnsiLine(ansi, entry, colours);
+        }
+    }
+    listing->Close();
+    plain.Close();
+    WriteAnsiColour(ansi, AnsiColourCode(kClosingColour));
+    ansi.Close();
+    console::WriteLine("** The Files: " + baseName + ".ANS/.ASC  have been created!");
+    console::WriteLine();
+}
