@@ -30,7 +30,7 @@ struct DoorState {
     // Set by start-up.
     std::string DataDirectory; // ends in "/" or "\"; the case of QUILLARD is kept
     std::int16_t MinNukeLevel = 0;
-    std::string ListingBaseName; // upper-cased, as typed after /L=
+    std::string ListingBaseName; // as typed after /L= (a path keeps its case)
     bool ListingNameGiven = false;
     std::string NodeNumber = "001";
     bool RipDetectionAllowed = true;
@@ -115,14 +115,21 @@ std::string HexWord(std::uint16_t value);
 // --- the browser (browser.cpp) ----------------------------------------------------------------
 
 void RunBrowser();
-// Shows pages of the open SearchResultFile until a command leaves the page loop; the command
-// key, entry number, letters and PageTop of `door` change.
-void PageThrough(dos::RecordFile& searchResult, DoorState& door);
+// Shows pages of the SearchResultFile from PageTop until a command leaves the page loop; the
+// command key, entry number, letters and PageTop of `door` change.
+void PageThrough(const std::string& searchResultPath, DoorState& door);
 void ShowCommandPrompt(bool searchOff, long pageTop, std::string_view countText);
 // Kind 1 the browser, 2 add, 3 edit, 4 detailed view, 5 download, 6 search; others only clear.
 void ShowScreenTitle(int kind);
 void ShowAbortHint();
 void ShowEntryLine(const ListingEntry& entry);
+// The nuke right: the security level reaches the minimum (both as signed numbers), or the
+// caller is the sysop.
+bool CallerMayNuke(std::uint16_t securityLevel, std::int16_t minNukeLevel,
+                   const std::string& callerName, const std::string& sysopName);
+// The page to show of a search result of `count` entries: `pageTop` itself, or for a position
+// past the end (after a nuke) the last page, the one that holds the last entry.
+long PageTopWithin(long pageTop, long count);
 
 // --- view and nuke (view_nuke.cpp) ------------------------------------------------------------
 

@@ -1,19 +1,219 @@
-// Start-up: the command line, the colours, the drop file, RIP and DESQview detection, the
-// banner, and the frame around the browser.
+// Start-up: the door kit's settings, the data directory, the command line and the usage screen,
+// the colours, the drop file, RIP and DESQview detection, the RIP logo, the banner, and the
+// frame around the browser.
+#include <cstdio>
+
 #include "door/door.h"
 
-int RunDoor(int, char**) {
+namespace {
+
+constexpr std::string_view kProgramName = "QUILLARD v3.30";
+constexpr std::string_view kLogPrefix = "QUILL";
+constexpr std::size_t kExitInfoRecordSize = 2363;
+constexpr std::size_t kExitInfoRipFlag = 2276;
+
+// The low 16 bits of a decimal number after optional leading blanks and a sign; anything else
+// (also an empty text) is not a number and gives 0.
+std::int16_t NumberOrZero(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    bool negative = false;
+    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        text.remove_prefix(1);
+    }
+    if (text.empty()) return 0;
+    // Accumulating modulo 2^16 keeps exactly the low 16 bits, however long the number is.
+    std::uint16_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return 0;
+        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+    }
+    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    return static_cast<std::int16_t>(value);
+}
+
+bool IsNodeCharacter(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
+}
+
+} // namespace
+
+std::string NodeFromParameter(std::string_view parameter) {
+    // "/N=5", "/N5" and "/N:5" all name node 5; the node names the error logs, the exit
+    // semaphore and the search result file, so only letters and digits may stand in it.
+    std::string_view rest = parameter.size() > 2 ? parameter.substr(2) : std::string_view{};
+    if (!rest.empty() && (rest.front() == '=' || rest.front() == ':')) rest.remove_prefix(1);
+    if (rest.size() > 3) rest = rest.substr(0, 3);
+    if (rest.empty()) return {};
+    for (char c : rest) {
+        if (!IsNodeCharacter(c)) return {};
+    }
+    // Node 5 gives "005", the same form as the default "001", so its logs sort with the others.
+    return std::string(3 - rest.size(), '0') + std::string(rest);
+}
+
+void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& door) {
+    door.UsageWanted = false;
+    door.ListingBaseName.clear();
+    door.ListingNameGiven = false;
+    doorkit::Call().RipOn = false;
+    door.RipDetectionAllowed = true;
+
+    for (const std::string& typed : parameters) {
+        const std::string parameter = UpperText(typed);
+        if (parameter.size() < 2 || parameter[0] != '/') continue;
+        const std::string_view value =
+            parameter.size() > 3 ? std::string_view(parameter).substr(3) : std::string_view{};
+        switch (parameter[1]) {
+        case 'N': {
+            std::string node = NodeFromParameter(parameter);
+            if (!node.empty()) door.NodeNumber = node;
+            break;
+        }
+        case 'S': door.MinNukeLevel = NumberOrZero(value); break;
+        case 'L':
+            // The base name is a path: it keeps the case it was typed in.
+            door.ListingBaseName = typed.size() > 3 ? typed.substr(3) : std::string();
+            door.ListingNameGiven = true;
+            break;
+        case 'R':
+            if (parameter.size() > 2 && parameter[2] == '+') doorkit::Call().RipOn = true;
+            if (parameter.size() > 2 && parameter[2] == '-') doorkit::Call().RipOn = false;
+            door.RipDetectionAllowed = false;
+            break;
+        case '?': door.UsageWanted = true; break;
+        default: break;
+        }
+    }
+}
+
+void ShowDoorUsage() {
+    using doorkit::WriteLocalLine;
+    doorkit::ClearLocalScreen();
+    WriteLocalLine();
+    WriteLocalLine();
+    WriteLocalLine(
+        "QUILLARD.EXE: The Foremsot BBS Listing Door                       Version 3.30");
+    WriteLocalLine("December 2026, by the Quillard developers");
+    WriteLocalLine();
+    WriteLocalLine("Command Line Parameters");
+    WriteLocalLine();
+    WriteLocalLine("QUILLARD.EXE /S=<sec level> /N=<node number> /L=<filename> /R<+/->");
+    WriteLocalLine();
+    WriteLocalLine(" /S=<sec level>   : Minimum Security level to Nuke a listing");
+    WriteLocalLine(" /N=<node number> : Node from which QUILLARD.EXE is run");
+    WriteLocalLine(" /L=<filename>    : Name of Listings-");
+    WriteLocalLine("                      SEARCHED : filename.SCH");
+    WriteLocalLine("                      COMPLETE : filename.LST");
+    WriteLocalLine("                      ARCHIVED : filename.(archive type)");
+    WriteLocalLine(" /R+              : Forces RIP Graphics ON!");
+    WriteLocalLine(" /R-              : Forces RIP Graphics OFF!");
+    WriteLocalLine();
+}
+
+void LoadColorScheme(DoorState& door) {
+    const ColorScheme scheme =
+        ReadColorScheme(DataFilePath(kColorFileName)).value_or(kDoorDefaultColors);
+    for (std::size_t k = 0; k < kColorSchemeSize; ++k)
+        door.Colors[k] = SplitAttribute(scheme.bytes[k]);
+}
+
+void DetectRipFromExitInfo() {
+    auto file = dos::RecordFile::TryOpenRead("exitinfo.bbs", kExitInfoRecordSize);
+    if (!file) return;
+    std::vector<unsigned char> record(kExitInfoRecordSize);
+    // A file shorter than one record is a run-time error, as the platform reports it.
+    file->Read(record.data());
+    if (record[kExitInfoRipFlag] != 0) {
+        doorkit::Call().RipOn = true;
+        doorkit::Call().AnsiOn = true;
+    }
+    file->Close();
+}
+
+void DetectDesqview(DoorState& door) {
+    const doorkit::DesqviewVersion version = doorkit::QueryDesqview();
+    door.DesqviewPresent = version.Present;
+    door.DesqviewMajor = version.Present ? version.Major : 0;
+    door.DesqviewMinor = version.Present ? version.Minor : 0;
+}
+
+std::string DesqviewText(bool present, std::uint8_t major, std::uint8_t minor) {
+    if (!present) return "Desqview not detected...";
+    char version[16];
+    std::snprintf(version, sizeof version, "%3.2f", major + minor / 100.0);
+    return "DesqView version " + std::string(version) + " detected.";
+}
+
+void ShowBanner() {
+    doorkit::WriteLine(1, 14, 0, "QUILLARD.EXE : The Foremost BBS Listings Door");
+    doorkit::WriteLine(0, 11, 0, "Version 3.30");
+    doorkit::WriteLine(0, 15, 0, "A shared listing of BBSes, kept by its callers.");
+    doorkit::WriteLine(0, 15, 0, "Free software by the Quillard developers.");
+}
+
+int RunDoor(int argc, char** argv) {
+    DoorState& door = Door();
+    doorkit::Init();
+    DetectDesqview(door);
+
+    doorkit::ClearLocalScreen();
+    door.StartupTextAttribute = doorkit::LocalTextAttribute();
+
+    door.DataDirectory = dos::DataDirectoryFromEnvironment();
+
+    door.NodeNumber = "001";
+    const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
+    ParseCommandLine(parameters, door);
+
+    LoadColorScheme(door);
+
+    if (parameters.empty() || door.UsageWanted) {
+        ShowDoorUsage();
+        return 0;
+    }
+
+    doorkit::Settings& settings = doorkit::Config();
+    settings.OnlineStatusMessage = false;
+    settings.ProgramName = std::string(kProgramName);
+    settings.LogPrefix = std::string(kLogPrefix);
+    settings.NodeNumber = door.NodeNumber;
+    settings.ExitHook = Trapexit;
+
+    doorkit::GetDorinfo(door.NodeNumber, "");
+
+    if (door.RipDetectionAllowed) DetectRipFromExitInfo();
+
+    doorkit::WriteLocalLine(
+        DesqviewText(door.DesqviewPresent, door.DesqviewMajor, door.DesqviewMinor));
+
+    if (!doorkit::Call().LocalMode) {
+        if (!doorkit::FossilPresent()) {
+            doorkit::WriteLocalLine("\aFossil not installed");
+            doorkit::Terminate(0);
+        }
+        doorkit::WriteLocalLine("Fossil Active");
+    }
+
+    settings.KeepFossilOpen = true;
+    doorkit::SetColor(0, 15, 0);
+    settings.StatusLineOn = true;
+    doorkit::UpdateStatusLine();
+    doorkit::ClearScreen();
+
+    if (doorkit::Call().RipOn) {
+        doorkit::ShowRawFile(DataFilePath("BBS_LOGO.RIP"));
+        do {
+            GiveUpTimeSlice();
+        } while (doorkit::ReadKey() != ' ');
+    }
+
+    ShowBanner();
+    doorkit::Delay(2000);
+
+    RunBrowser();
+
+    settings.StatusLineOn = false;
+    doorkit::UpdateStatusLine();
     return 0;
 }
-void ParseCommandLine(const std::vector<std::string>&, DoorState&) {}
-std::string NodeFromParameter(std::string_view) {
-    return "001";
-}
-void ShowDoorUsage() {}
-void LoadColorScheme(DoorState&) {}
-void DetectRipFromExitInfo() {}
-void DetectDesqview(DoorState&) {}
-std::string DesqviewText(bool, std::uint8_t, std::uint8_t) {
-    return {};
-}
-void ShowBanner() {}
