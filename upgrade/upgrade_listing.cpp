@@ -28,7 +28,8 @@ ListingEntry DecodeOldEntry(const unsigned char* record, const OldListingFormat&
 }
 
 UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format) {
-    std::string oldPath = dos::JoinPath(directory, "quillard.bbs");
+    // The new listing takes the old one's name exactly, in whatever case the sysop had it.
+    std::string oldPath = dos::ResolveName(dos::JoinPath(directory, "quillard.bbs"));
     std::string tempPath = dos::JoinPath(directory, "quillard.tmp");
     dos::RecordFile old = dos::RecordFile::OpenRead(oldPath, format.recordSize);
     // The DOS program stopped on its first read here and left an empty "quillard.tmp" behind.

@@ -18,6 +18,12 @@ import termios
 import time
 
 import pyte
+import pyte.graphics
+
+# pyte 0.8.0 keeps no blink attribute. BBS screens never strike text through, so the harness
+# records SGR 5 (blink on) and 25 (blink off) in the strikethrough flag instead.
+pyte.graphics.TEXT[5] = "+strikethrough"
+pyte.graphics.TEXT[25] = "-strikethrough"
 
 BUILD_DIR = os.environ.get("QUILL_BUILD_DIR", os.path.join(os.path.dirname(__file__), "../../build"))
 SOURCE_DIR = os.environ.get("QUILL_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "../.."))
@@ -144,7 +150,7 @@ class Terminal:
         if char.bold:
             fg += 8
         bg = _ANSI_TO_PC[_ANSI_NAMES.index(char.bg)] if char.bg in _ANSI_NAMES else 0
-        return fg, bg, bool(char.blink)
+        return fg, bg, bool(char.strikethrough)
 
     # --- ending -----------------------------------------------------------------------------
 
@@ -214,3 +220,93 @@ def run_plain(argv, stdin=b"", env=None, cwd=None, timeout=30):
     done = subprocess.run(argv, input=stdin, capture_output=True, env=full_env, cwd=cwd,
                           timeout=timeout)
     return done.returncode, done.stdout, done.stderr
+
+
+# --- the door --------------------------------------------------------------------------------
+
+ENTRY_SIZE = 452
+_ENTRY_TEXTS = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
+                ("baud", 20), ("hours", 20), ("networks", 60)]
+
+
+def _text_field(value, capacity):
+    value = value.encode("cp437") if isinstance(value, str) else value
+    value = value[:capacity]
+    return bytes([len(value)]) + value + b"\0" * (capacity - len(value))
+
+
+def entry_record(number, name, poster="", comments=(), **fields):
+    """One 452-byte listing record; `fields` are sysop, location, phone, software, baud, hours,
+    networks (texts, code page 437)."""
+    record = struct.pack("<h", number) + _text_field(name, 30)
+    for field, capacity in _ENTRY_TEXTS[1:]:
+        record += _text_field(fields.get(field, ""), capacity)
+    comments = list(comments) + ["", "", ""]
+    for comment in comments[:3]:
+        record += _text_field(comment, 60)
+    record += _text_field(poster, 35)
+    assert len(record) == ENTRY_SIZE
+    return record
+
+
+def sample_records(count):
+    """The first `count` records of the sample listing (numbered 1 to count, in name order)."""
+    with open(os.path.join(SOURCE_DIR, "sample", "QUILLARD.BBS"), "rb") as f:
+        data = f.read(count * ENTRY_SIZE)
+    assert len(data) == count * ENTRY_SIZE
+    return data
+
+
+def dorinfo(bbs="QUILL POINT BBS", sysop=("Sysop", "Quill"), port="COM0", speed="38400 BAUD,N,8,1",
+            caller=("Alice", "Archer"), city="Springfield, IL", graphics=1, security=100, minutes=60):
+    """The text of a DORINFO1.DEF."""
+    lines = [bbs, sysop[0], sysop[1], port, speed, "0", caller[0], caller[1], city, str(graphics),
+             str(security), str(minutes)]
+    return ("\r\n".join(lines) + "\r\n").encode("cp437")
+
+
+class Door:
+    """quillard on a pseudo-terminal in a scratch directory that is both the current directory
+    and the data directory (QUILLARD), with the error logs in its "logs" subdirectory.
+
+    `listing`: None for no listing, "sample" for a copy of the whole sample directory, or the
+    bytes of QUILLARD.BBS. `drop`: the DORINFO1.DEF bytes (see dorinfo), or None for none.
+    `files`: more files for the directory, name -> bytes or str."""
+
+    def __init__(self, args, listing=None, drop=b"", files=None, env=None, charset="cp437",
+                 locale="C"):
+        self.dir = ScratchDir(sample=listing == "sample")
+        if isinstance(listing, bytes):
+            self.dir.write("QUILLARD.BBS", listing)
+        if drop == b"":
+            drop = dorinfo()
+        if drop is not None:
+            self.dir.write("DORINFO1.DEF", drop)
+        for name, data in (files or {}).items():
+            self.dir.write(name, data)
+        self.logdir = self.dir.file("logs")
+        os.mkdir(self.logdir)
+        full_env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.logdir + "/", "LANG": locale}
+        if env:
+            full_env.update(env)
+        self.term = Terminal([program("quillard")] + list(args), env=full_env, cwd=self.dir.path,
+                             charset=charset)
+
+    def __getattr__(self, name):
+        # The terminal's reading and typing: door.send, door.wait_for, door.row, ...
+        return getattr(self.term, name)
+
+    def log(self, name):
+        """The text of an error log ("QUILL001.ERR"), or None when there is none."""
+        path = os.path.join(self.logdir, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read().decode("cp437")
+
+    def logs(self):
+        return sorted(os.listdir(self.logdir))
+
+    def close(self):
+        self.term.close()
+        self.dir.cleanup()
