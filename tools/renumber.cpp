@@ -41,7 +41,7 @@ void ShowRenumberStart() {
 void ShowNothingToRenumber(const std::string& dataDirectory) {
     console::Window(1, 9, 80, 24);
     console::WriteLine("!! The File: " + dataDirectory +
-                       "QUILLARD.BBS holds no entries, there is nothing to renumber !!");
+                       "QUILLARD.BBS is empty, nothing to renumber !!");
 }
 
 void ShowRenumberDone() {

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "../support/scratch_dir.h"
+#include "platform/console.h"
+#include "tools/tool.h"
+
+namespace {
+
+TEST(ToolDispatch, CommandWordByTheLastWordItContains) {
+    struct Case {
+        std::vector<std::string> arguments;
+        int code;
+    };
+    const Case cases[] = {
+        {{}, 1},
+        {{""}, 1},
+        {{"help"}, 1},
+        {{"SEARCHFILE"}, 2},
+        {{"listing"}, 3},
+        {{"XLISTINGX"}, 3},
+        {{"Import", "quillard"}, 4},
+        {{"renumber"}, 5},
+        {{"SHORTLIST"}, 6},
+        {{"SHORTLISTING"}, 6},
+        {{"POSTERSLISTING"}, 7},
+        {{"colors"}, 8},
+        {{"colorsimport"}, 8},
+    };
+    for (const Case& c : cases) {
+        std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_EQ(ReadToolParameters(c.arguments).CommandCode, c.code) << shown;
+    }
+}
+
+TEST(ToolDispatch, Parameters) {
+    ToolRun run = ReadToolParameters({"shortlist", "Out.Lst"});
+    EXPECT_EQ(run.CommandWord, "SHORTLIST\\");
+    EXPECT_EQ(run.TextName, "Out.Lst");
+    EXPECT_EQ(run.SearchFileName, "sniggle.sht");
+    EXPECT_EQ(run.PosterName, "");
+
+    run = ReadToolParameters({"listing", "", "My.Sch"});
+    EXPECT_EQ(run.SearchFileName, "My.Sch");
+
+    struct Case {
+        std::string parameter, poster;
+    };
+    const Case posters[] = {
+        {"/p=john_smith", "JOHN_SMITH"}, {"/X=JOHN", "JOHN"}, {"/P=", ""}, {"/P", ""}};
+    for (const Case& c : posters) {
+        EXPECT_EQ(ReadToolParameters({"import", "quillard", "src", c.parameter}).PosterName,
+                  c.poster);
+    }
+}
+
+TEST(ToolDispatch, SearchFile) {
+    ScratchDir dir;
+    ToolRun run;
+    run.SearchFileName = dir / "missing.sht";
+    ReadSearchCriteria(run);
+    EXPECT_TRUE(run.ListAll);
+
+    SearchCriteria criteria;
+    criteria.switches[2] = true;
+    criteria.keywords[2] = "YORK";
+    CriteriaRecord record = EncodeCriteria(criteria);
+    dir.Write("find.sht", std::string(record.begin(), record.end()) + std::string(176, 'z'));
+    run.SearchFileName = dir / "find.sht";
+    ReadSearchCriteria(run);
+    EXPECT_FALSE(run.ListAll);
+    EXPECT_EQ(run.Criteria, criteria);
+
+    // A search file shorter than one record is a failed read, not "list everything".
+    dir.Write("short.sht", std::string(100, '\0'));
+    run.SearchFileName = dir / "short.sht";
+    try {
+        ReadSearchCriteria(run);
+        FAIL() << "no run-time error";
+    } catch (const dos::RunTimeError& e) {
+        EXPECT_EQ(e.Number(), 100);
+    }
+}
+
+TEST(ToolUsage, PausesWhenTheWindowIsFullThenShowsTheRest) {
+    console::StartForTest("k");
+    ShowUsage();
+    std::string out = console::TakeOutput();
+    const char* inOrder[] = {
+        "Command Line Parameters :",
+        "QUILLKIT SEARCHFILE",
+        " on how to use this function!",
+        "                           >>>> HIT A KEY!! <<<",
+        "QUILLKIT POSTERS <textname>",
+        " to create a text file listing of the each entry`s author or \"poster\"",
+        " Color Schemes available.",
+    };
+    std::size_t at = 0;
+    for (const char* text : inOrder) {
+        at = out.find(text, at);
+        ASSERT_NE(at, std::string::npos) << text;
+    }
+    // Ten lines came after the pause: it scrolled from the window's last row to row 14.
+    EXPECT_EQ(console::RowText(14).substr(0, 47),
+              "                           >>>> HIT A KEY!! <<<");
+    EXPECT_EQ(console::RowText(23).substr(0, 25), " Color Schemes available.");
+}
+
+} // namespace
