@@ -55,7 +55,9 @@ void RunCommand(DoorState& door) {
     case 'I': ViewEntry(listing, door.EntryNumber); break;
     case 'E': EditEntry(listing, door.EntryNumber); break;
     case 'N':
-        if (door.MayNuke) RemoveEntry(listing, door.EntryNumber);
+        // Only while the number still names the entry the caller saw.
+        if (door.MayNuke)
+            RemoveEntry(listing, door.EntryNumber, door.ChosenEntry ? &*door.ChosenEntry : nullptr);
         break;
     case 'S': SearchMode(listing, door.Criteria, door.SearchOff); break;
     case 'H': ShowHelp(door.MayNuke ? 2 : 1); break;

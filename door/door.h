@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ struct DoorState {
     char CommandKey = ' ';
     int EntryNumber = 0;
     char FirstListingAnswer = ' ';
+    // The entry that EntryNumber named when the caller typed it, as this node showed it; a
+    // change of the listing acts on that number only while it is still this entry.
+    std::optional<ListingEntry> ChosenEntry;
 };
 DoorState& Door();
 // Back to the defaults above (tests run several doors in one process).
@@ -143,6 +147,15 @@ void ViewEntry(const std::string& listingPath, int entryNumber);
 // entry is removed only while it is still that entry. True when it was removed.
 bool RemoveEntry(const std::string& listingPath, int entryNumber,
                  const ListingEntry* expected = nullptr);
+// The door's test for "the same entry": equal name keys and the same poster.
+bool SameEntry(const ListingEntry& a, const ListingEntry& b);
+// Entry `entryNumber` of the listing as it is now, while it is still the entry the caller chose
+// (ChosenEntry, when that names this number); otherwise ShowEntryMoved and nullopt.
+std::optional<ListingEntry> ReadChosenEntry(const std::string& listingPath, int entryNumber);
+// Tells the caller that the chosen entry changed on another node and nothing was done.
+void ShowEntryMoved(int entryNumber);
+// The data directory of the listing at `listingPath`, whose lock guards it.
+std::string ListingDirectory(const std::string& listingPath);
 
 // --- add and edit (editor.cpp) ----------------------------------------------------------------
 
@@ -156,7 +169,28 @@ bool EditEntryFields(ListingEntry& entry);
 char AskSaveOrQuit();
 // Puts the entry at its place in name-key order; true when the listing took it.
 bool InsertEntry(const std::string& listingPath, const ListingEntry& entry);
+// An edit's save: entry `entryNumber`, while it is still `shown`, is taken out and `edited` put
+// at its place by name, in one rewrite; true when the listing took the edit.
+bool ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
+                  const ListingEntry& edited);
 void DrawFieldBox(int width);
+
+// One change of the listing in one rewrite under its lock, without a word to the caller:
+// entry `RemoveNumber` taken out (0: none), while it is still `Shown` when that is given; then
+// `Added` put at its place by name key, the entries behind it numbered one higher.
+struct ListingChange {
+    int RemoveNumber = 0;
+    const ListingEntry* Shown = nullptr;
+    const ListingEntry* Added = nullptr;
+};
+enum class ChangeOutcome {
+    Done,
+    Duplicate,   // Added's name key is another entry's; nothing changed
+    Moved,       // entry RemoveNumber is gone or another one now; nothing changed
+    Full,        // the listing already holds kMaxEntries entries; nothing changed
+    LockTimeout, // nothing changed
+};
+ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChange& change);
 
 // --- search (search.cpp) ----------------------------------------------------------------------
 

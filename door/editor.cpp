@@ -1,22 +1,305 @@
-// Placeholder: adding and editing entries.
+// Adding and editing entries: the screen on which the nine fields are typed, the edit screen on
+// which one field at a time is changed, the save question, and the one rewrite of the listing
+// behind every add, edit and nuke (place by name key, renumbering, the duplicate test). The
+// rewrite runs under the listing's lock and looks again at what it changes there, since the
+// caller may have typed for minutes while other nodes changed the listing.
 #include "door/door.h"
 
-void AddEntry(const std::string&) {}
+namespace {
 
-void EditEntry(const std::string&, int) {}
+constexpr int kAllFields = 10;
+constexpr int kSingleFieldRow = 16;
+constexpr std::string_view kInsertTempName = "temporv2.dat";
+constexpr std::string_view kRemoveTempName = "temporv.dat";
 
-void PromptEntryFields(ListingEntry&, int) {}
+// Fields 1 to 7: one input line each. `read` characters are taken from the caller and `kept`
+// stored (for the phone number after its blanks are removed); the box shows `kept`.
+struct LineField {
+    std::string_view prompt; // 25 characters, so every input starts in column 27
+    int read;
+    int kept;
+    int tabWidth;
+    std::string ListingEntry::*value;
+};
 
-bool EditEntryFields(ListingEntry&) {
+constexpr LineField kLineFields[] = {
+    {"Enter name of BBS       :", 30, 30, 5, &ListingEntry::name},
+    {"Enter Number of BBS     :", 15, 13, 8, &ListingEntry::phone},
+    {"Enter Location of BBS   :", 30, 30, 5, &ListingEntry::location},
+    {"Enter Sysop of BBS      :", 30, 30, 5, &ListingEntry::sysop},
+    {"Enter BBS Software      :", 20, 20, 5, &ListingEntry::software},
+    {"Enter Min/Max Baud Rate :", 20, 20, 5, &ListingEntry::baudRates},
+    {"Enter Hours of Operation:", 20, 20, 5, &ListingEntry::hours},
+};
+
+constexpr std::string_view kNetworksQuestion =
+    "What Networks does the BBS participate in? (i.e. Fido, Ournet, Adultlinks)";
+constexpr std::string_view kCommentsQuestion =
+    "Enter Additional Comments (3 lines).. Games, Novelties, Network Addresses.";
+
+bool IsKey(char key, char upper) {
+    return key == upper || key == upper - 'A' + 'a';
+}
+
+std::string Cut(std::string text, std::size_t width) {
+    if (text.size() > width) text.resize(width);
+    return text;
+}
+
+// A full line without a blank comes back one character over its maximum.
+std::string ReadField(int maxLength, int tabWidth) {
+    GiveUpTimeSlice();
+    return doorkit::InputLine(maxLength, tabWidth, 15);
+}
+
+void ShowListingFull() {
+    PutLine(kErrorMessageColor, "The BBS Listing is full (" + std::to_string(kMaxEntries) +
+                                    " entries)! No entry can be added.");
+    doorkit::Delay(2000);
+}
+
+bool ListingIsFull(const std::string& listingPath) {
+    auto listing = dos::RecordFile::TryOpenRead(listingPath, kListingEntrySize);
+    return listing && listing->Count() >= static_cast<std::uint64_t>(kMaxEntries);
+}
+
+// What the caller is told after a save; every outcome but LockTimeout waits 2000 ms.
+bool ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int removedNumber) {
+    switch (outcome) {
+    case ChangeOutcome::Done:
+        // The key is blank-filled, so its blanks stand before " Entry".
+        PutLineFg(15, "The " + DoorNameKey(entry.name) + " Entry has been saved to File..");
+        doorkit::Delay(2000);
+        return true;
+    case ChangeOutcome::Duplicate:
+        doorkit::NewLine();
+        PutTextFg(11, "The BBS: ");
+        PutText(4, 15, entry.name);
+        PutLineFg(11, " is already listed here!");
+        doorkit::Delay(2000);
+        return false;
+    case ChangeOutcome::Moved: ShowEntryMoved(removedNumber); return false;
+    case ChangeOutcome::Full: ShowListingFull(); return false;
+    case ChangeOutcome::LockTimeout: doorkit::Terminate(9);
+    }
     return false;
+}
+
+// Record `number` of the open listing is still the entry `shown`: the number prompt and the
+// save can be minutes apart. The listing is back at its start afterwards.
+bool StillListed(dos::RecordFile& listing, int number, const ListingEntry& shown) {
+    if (number < 1 || static_cast<std::uint64_t>(number) > listing.Count()) return false;
+    listing.Seek(static_cast<std::uint64_t>(number - 1));
+    const ListingEntry now = ReadEntry(listing);
+    listing.Seek(0);
+    return now.number == number && SameEntry(now, shown);
+}
+
+} // namespace
+
+void AddEntry(const std::string& listingPath) {
+    ShowScreenTitle(2);
+    // Said before the caller types nine fields for nothing; the save tests it again.
+    if (ListingIsFull(listingPath)) return ShowListingFull();
+    ListingEntry entry;
+    entry.poster = Cut(doorkit::Call().CallerName, kPosterWidth);
+    PromptEntryFields(entry, kAllFields);
+    EditEntryFields(entry);
+    doorkit::NewLine();
+    if (IsKey(AskSaveOrQuit(), 'S')) InsertEntry(listingPath, entry);
+}
+
+void EditEntry(const std::string& listingPath, int entryNumber) {
+    const std::optional<ListingEntry> shown = ReadChosenEntry(listingPath, entryNumber);
+    if (!shown) return;
+    ListingEntry entry = *shown;
+    const bool mayEdit = EditEntryFields(entry);
+    doorkit::NewLine();
+    if (!mayEdit) return;
+    if (IsKey(AskSaveOrQuit(), 'S')) ReplaceEntry(listingPath, entryNumber, *shown, entry);
+}
+
+void PromptEntryFields(ListingEntry& entry, int selector) {
+    const int first = selector == kAllFields ? 1 : selector;
+    const int last = selector == kAllFields ? 9 : selector;
+    for (int k = first; k <= last; ++k) {
+        int row = selector == kAllFields ? k + 2 : kSingleFieldRow;
+        if (k <= 7) {
+            const LineField& field = kLineFields[k - 1];
+            // The other prompts follow on the row the previous input line ended on.
+            if (k == 1) doorkit::MoveCursor(row, 1);
+            PutText(kRegularTextColor, field.prompt);
+            DrawFieldBox(field.kept);
+            doorkit::MoveCursor(row, 27);
+            std::string line = ReadField(field.read, field.tabWidth);
+            if (k == 2) line = RemoveBlanks(Cut(line, static_cast<std::size_t>(field.read)));
+            entry.*field.value = Cut(line, static_cast<std::size_t>(field.kept));
+        } else if (k == 8) {
+            PutLine(kRegularTextColor, kNetworksQuestion);
+            PutText(kRegularTextColor, "->");
+            DrawFieldBox(static_cast<int>(kNetworksWidth));
+            doorkit::MoveCursor(row + 1, 4);
+            entry.networks = Cut(ReadField(static_cast<int>(kNetworksWidth), 5), kNetworksWidth);
+        } else {
+            PutLine(kRegularTextColor, kCommentsQuestion);
+            if (selector == kAllFields) ++row;
+            for (int j = 1; j <= 3; ++j) {
+                PutText(kRegularTextColor, std::to_string(j) + ":");
+                DrawFieldBox(static_cast<int>(kCommentWidth));
+                doorkit::MoveCursor(row + j, 4);
+                // A word typed past the end of a line is carried into the next one by the kit.
+                entry.comments[j - 1] =
+                    Cut(ReadField(static_cast<int>(kCommentWidth), 5), kCommentWidth);
+            }
+        }
+    }
+}
+
+bool EditEntryFields(ListingEntry& entry) {
+    const doorkit::CallData& call = doorkit::Call();
+    if (entry.poster != call.CallerName && call.CallerName != call.SysopName) {
+        PutLine(kErrorMessageColor, "You cannot edit this entry since you did not post it!");
+        doorkit::Delay(2000);
+        return false;
+    }
+    ShowScreenTitle(3);
+    int changed = kAllFields;
+    for (;;) {
+        // An ANSI caller keeps the screen: only the field just changed is drawn again.
+        ShowEntryFields(entry, call.AnsiOn ? changed : kAllFields);
+        doorkit::MoveCursor(15, 1);
+        PutKeyItem("[1..9]", " to change or ");
+        PutKeyItem("[E]", "nd Editing : ");
+        char key;
+        do {
+            GiveUpTimeSlice();
+            key = doorkit::ReadKey();
+        } while (!(key >= '1' && key <= '9') && !IsKey(key, 'E'));
+        if (IsKey(key, 'E')) {
+            PutText(kEntryNumberColor, "End Editing");
+            doorkit::NewLine();
+            return true;
+        }
+        doorkit::NewLine();
+        changed = key - '0';
+        PromptEntryFields(entry, changed);
+        doorkit::MoveCursor(kSingleFieldRow, 1);
+        if (call.AnsiOn) {
+            // Rows 16 to 19, where the field was typed.
+            for (int i = 0; i < 4; ++i) PutLineFg(15, "\x1b[K");
+        }
+    }
 }
 
 char AskSaveOrQuit() {
-    return 'Q';
+    PutKeyItem("[S]", "ave listing, ");
+    PutKeyItem("[Q]", "uit without Saving : ");
+    char key;
+    do {
+        GiveUpTimeSlice();
+        key = doorkit::ReadKey();
+    } while (!IsKey(key, 'S') && !IsKey(key, 'Q'));
+    PutTextFg(14, IsKey(key, 'Q') ? "Quit without Saving!" : "Saving Entry.. Please Wait..");
+    doorkit::NewLine();
+    return key;
 }
 
-bool InsertEntry(const std::string&, const ListingEntry&) {
-    return false;
+bool InsertEntry(const std::string& listingPath, const ListingEntry& entry) {
+    ListingChange change;
+    change.Added = &entry;
+    return ShowSaveOutcome(ChangeListing(ListingDirectory(listingPath), change), entry, 0);
 }
 
-void DrawFieldBox(int) {}
+bool ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
+                  const ListingEntry& edited) {
+    ListingChange change;
+    change.RemoveNumber = entryNumber;
+    change.Shown = &shown;
+    change.Added = &edited;
+    return ShowSaveOutcome(ChangeListing(ListingDirectory(listingPath), change), edited,
+                           entryNumber);
+}
+
+void DrawFieldBox(int width) {
+    if (!doorkit::Call().AnsiOn) return;
+    PutText(kPromptedFieldColor, "[" + std::string(static_cast<std::size_t>(width), '.') + "]");
+}
+
+ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChange& change) {
+    ChangeOutcome outcome = ChangeOutcome::Done;
+    const std::string_view tempName = change.Added ? kInsertTempName : kRemoveTempName;
+    const std::string key = change.Added ? DoorNameKey(change.Added->name) : std::string();
+
+    const ReplaceOutcome replaced = ReplaceListing(
+        dataDirectory, tempName,
+        [&](std::optional<dos::RecordFile>& listing, dos::RecordFile& temp) {
+            const int removing = change.RemoveNumber;
+            if (removing > 0 &&
+                (!listing || (change.Shown && !StillListed(*listing, removing, *change.Shown)))) {
+                outcome = ChangeOutcome::Moved;
+                return false;
+            }
+            const std::uint64_t count = listing ? listing->Count() : 0;
+            if (change.Added && removing == 0 && count >= static_cast<std::uint64_t>(kMaxEntries)) {
+                outcome = ChangeOutcome::Full;
+                return false;
+            }
+
+            // The records stream through: the removed one is dropped and those behind it
+            // numbered one lower, then the added one is placed before the first key above its
+            // own, and everything behind it numbered on from it.
+            bool removed = false;
+            bool placed = !change.Added;
+            bool overflow = false; // only a listing whose numbers were damaged gets there
+            int lastNumber = 0;
+            auto put = [&](ListingEntry& entry, int number) {
+                overflow = overflow || number > kMaxEntries;
+                entry.number = static_cast<std::int16_t>(number);
+                WriteEntry(temp, entry);
+                lastNumber = number;
+            };
+            while (listing && !listing->Eof()) {
+                ListingEntry entry = ReadEntry(*listing);
+                int number = entry.number;
+                if (removing > 0) {
+                    if (number == removing) {
+                        removed = true;
+                        continue;
+                    }
+                    if (number > removing) --number;
+                }
+                if (placed) {
+                    put(entry, change.Added ? lastNumber + 1 : number);
+                    continue;
+                }
+                const std::string entryKey = DoorNameKey(entry.name);
+                if (entryKey == key) {
+                    outcome = ChangeOutcome::Duplicate;
+                    return false;
+                }
+                if (entryKey < key) {
+                    put(entry, number);
+                    continue;
+                }
+                ListingEntry added = *change.Added;
+                put(added, number);
+                put(entry, lastNumber + 1);
+                placed = true;
+            }
+            if (!placed) {
+                ListingEntry added = *change.Added;
+                put(added, lastNumber + 1);
+            }
+            if (overflow) {
+                outcome = ChangeOutcome::Full;
+                return false;
+            }
+            if (removing > 0 && !removed) {
+                outcome = ChangeOutcome::Moved;
+                return false;
+            }
+            return true;
+        });
+    if (replaced == ReplaceOutcome::LockTimeout) return ChangeOutcome::LockTimeout;
+    return outcome;
+}
