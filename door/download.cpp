@@ -1,6 +1,171 @@
-// Placeholder: the listing download.
+// The D command: the listing written as a detailed text file (complete, or the entries that meet
+// the active search), packed by an archiver and sent by a protocol program as QUILLARD.XFR
+// declares them. Both are outside programs, started directly on the caller's link by the door
+// kit and waited for.
 #include "door/door.h"
+#include "door/transfer_definitions.h"
 
-void DownloadListing(const SearchCriteria&, bool) {}
+namespace {
 
-void WriteListingText(const SearchCriteria&, bool) {}
+constexpr std::string_view kMakerNotice = "Created by QUILLARD.EXE v3.30 - the Quillard Team";
+
+int ErrorForeground() {
+    return RoleColor(kErrorMessageColor).foreground;
+}
+
+// Waits for a key, upper-cased, that `accepts` takes; nothing is echoed.
+template <typename Accepts>
+char ReadChoice(Accepts accepts) {
+    for (;;) {
+        GiveUpTimeSlice();
+        const char key =
+            static_cast<char>(UpperChar(static_cast<unsigned char>(doorkit::ReadKey())));
+        if (accepts(key)) return key;
+    }
+}
+
+// The digit 1 to `count`, as a 0-based index; -1 for any other key.
+int MenuIndex(char key, std::size_t count) {
+    if (key < '1' || key > '9') return -1;
+    const auto index = static_cast<std::size_t>(key - '1');
+    return index < count ? static_cast<int>(index) : -1;
+}
+
+void ShowMenuBar(std::string_view title) {
+    PutLine(4, 15, doorkit::CentreFill(title, 40));
+    doorkit::NewLine();
+}
+
+void ShowMenuItem(std::size_t index, std::string_view name) {
+    PutText(kHighlightedTextColor, "[" + std::to_string(index + 1) + "]");
+    PutLine(kRegularTextColor, " " + std::string(name));
+}
+
+// Runs an archiver or protocol with the file to send after its parameters. A program that
+// cannot be started is told to the caller and the sysop; the download goes on without it.
+void RunTransferProgram(const TransferEntry& entry, const std::string& file) {
+    if (!entry.HasCommand) return;
+    if (!doorkit::RunProgram(entry.Program, entry.Parameters + " " + file)) {
+        PutLine(kErrorMessageColor,
+                "ERROR! Inform Sysop that " + entry.Program + " could not be started!");
+    }
+}
+
+// Asks complete or searched while a search is active; true for the complete listing.
+bool AskCompleteListing() {
+    PutLine(kRegularTextColor, "Would you like to download the COMPLETE or the Searched listing?");
+    doorkit::NewLine();
+    PutText(kHighlightedTextColor, "[1]");
+    PutLine(kRegularTextColor, " Complete Listing");
+    PutText(kHighlightedTextColor, "[2]");
+    PutLine(kRegularTextColor, " Searched Listing");
+    doorkit::NewLine();
+    PutText(kRegularTextColor, "Enter Choice: ");
+    const bool complete = ReadChoice([](char key) { return key == '1' || key == '2'; }) == '1';
+    PutText(kHighlightedTextColor, complete ? "Complete Listing" : "Searched Listing");
+    doorkit::NewLine();
+    return complete;
+}
+
+// The archive menu; yields the file to send afterwards.
+std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std::string& text) {
+    ShowMenuBar("Available Archive Formats");
+    for (std::size_t k = 0; k < archivers.size(); ++k) ShowMenuItem(k, archivers[k].Name);
+    doorkit::NewLine();
+    PutText(kRegularTextColor, "Choose a Archive Format or [N]one: ");
+    const char key =
+        ReadChoice([&](char key) { return key == 'N' || MenuIndex(key, archivers.size()) >= 0; });
+    std::string fileToSend = text;
+    if (key == 'N') {
+        PutLineFg(ErrorForeground(), "   No Archiving Selected!");
+    } else {
+        const TransferEntry& archiver = archivers[MenuIndex(key, archivers.size())];
+        PutLineFg(ErrorForeground(), " >> " + archiver.Name + " Format Selected <<");
+        RunTransferProgram(archiver, text);
+        fileToSend = Door().ListingBaseName + "." + archiver.Name;
+    }
+    doorkit::NewLine();
+    return fileToSend;
+}
+
+void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::string& fileToSend) {
+    ShowMenuBar("Available Protocols");
+    for (std::size_t k = 0; k < protocols.size(); ++k) ShowMenuItem(k, protocols[k].Name);
+    doorkit::NewLine();
+    PutText(kRegularTextColor, "Choose a Protocol or [Q]uit: ");
+    const char key =
+        ReadChoice([&](char key) { return key == 'Q' || MenuIndex(key, protocols.size()) >= 0; });
+    if (key == 'Q') {
+        PutLine(kErrorMessageColor, "  Download Aborted!");
+        doorkit::Delay(1000);
+        return;
+    }
+    const TransferEntry& protocol = protocols[MenuIndex(key, protocols.size())];
+    PutLineFg(ErrorForeground(), " >> " + protocol.Name + " Protocol <<");
+    PutLine(kErrorMessageColor, "Start Download on your communication program NOW!");
+    // The archiver may have written its archive in other capitals than the extension's.
+    RunTransferProgram(protocol, dos::ResolveName(fileToSend));
+    // The protocol program had the line; the kit takes it back.
+    doorkit::FossilPresent();
+}
+
+} // namespace
+
+void WriteListingText(const SearchCriteria& criteria, bool complete) {
+    const DoorState& door = Door();
+    std::optional<dos::RecordFile> listing =
+        dos::RecordFile::TryOpenRead(DataFilePath("quillard.bbs"), kListingEntrySize);
+    if (!listing) {
+        doorkit::WriteLocalLine("QUILLARD.BBS not found in directory : " + door.DataDirectory +
+                                "!!");
+        return;
+    }
+    dos::TextWriter out =
+        dos::TextWriter::Create(door.ListingBaseName + (complete ? ".LST" : ".SCH"));
+    out.WriteLine(";" + doorkit::CentreText("BBS Listing from " + doorkit::Call().BbsName, 79));
+    out.WriteLine(";" + doorkit::CentreText(kMakerNotice, 79));
+    out.WriteLine(";");
+    const int active = complete ? 0 : ActiveSwitchCount(criteria);
+    // Tested before each read: a listing that another node emptied gives the header alone.
+    while (!listing->Eof()) {
+        const ListingEntry entry = ReadEntry(*listing);
+        if (complete || MatchesCriteria(entry, criteria, active, UpperText)) {
+            WriteDetailedEntryBlock(out, entry);
+        }
+    }
+    listing->Close();
+    out.Close();
+    doorkit::WriteLocalLine();
+}
+
+void DownloadListing(const SearchCriteria& criteria, bool searchOff) {
+    const DoorState& door = Door();
+    const doorkit::CallData& call = doorkit::Call();
+    const std::optional<TransferDefinitions> definitions = ReadTransferDefinitions(
+        DataFilePath("QUILLARD.XFR"), {call.PortNumber, call.SpeedText, door.ListingBaseName});
+    if (!definitions) {
+        PutLine(kErrorMessageColor,
+                "ERROR! Inform Sysop that no Protocol Definitions are Declared!");
+        doorkit::Delay(2000);
+        return;
+    }
+
+    ShowScreenTitle(5);
+    doorkit::NewLine();
+    const bool complete = searchOff || AskCompleteListing();
+    WriteListingText(criteria, complete);
+    const std::string text = door.ListingBaseName + (complete ? ".LST" : ".SCH");
+    std::string fileToSend = text;
+    if (!definitions->Archivers.empty()) fileToSend = OfferArchive(definitions->Archivers, text);
+
+    PutLineFg(ErrorForeground(), "BBS Listing file to be transferred: " + fileToSend);
+    doorkit::NewLine();
+    OfferProtocol(definitions->Protocols, fileToSend);
+
+    // An archiver that wrote nothing under the expected name, or a listing that was not there
+    // to write, leaves nothing to delete: the caller is told and the door goes on.
+    if (!dos::DeleteIfExists(fileToSend)) {
+        PutLine(kErrorMessageColor, "ERROR! The file to send was not made: " + fileToSend);
+        doorkit::Delay(2000);
+    }
+}
