@@ -1,0 +1,71 @@
+// Display files: ShowRawFile (the RIP screens: a clear, then every line with CR LF) and ShowFile
+// (the help pages: ".ANS" for an ANSI caller when it exists, else ".ASC"), with their messages
+// for a file that is not there.
+#include <string>
+
+#include "platform/doorkit/kit_state.h"
+
+namespace doorkit {
+namespace {
+
+// Long enough for any line of a screen file: the lines are sent unchanged, never cut.
+constexpr std::size_t kLongestLine = 1 << 20;
+constexpr char kDosEndOfFile = 26;
+
+bool HasExtension(std::string_view name) {
+    std::size_t slash = name.find_last_of("/\\");
+    std::size_t dot = name.rfind('.');
+    return dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash);
+}
+
+} // namespace
+
+void ShowRawFile(std::string_view path) {
+    std::optional<dos::TextReader> reader;
+    try {
+        reader = dos::TextReader::Open(path);
+    } catch (const dos::RunTimeError& error) {
+        WriteLine(0, 14, 0, "Error :" + std::to_string(error.Number()) + " File Not Found...");
+        return;
+    }
+    ClearScreen();
+    std::string line;
+    while (reader->ReadLine(line, kLongestLine)) {
+        kit::Emit(line, line);
+        NewLine();
+    }
+    reader->Close();
+}
+
+void ShowFile(int, int, int, std::string_view name, std::string_view directory) {
+    std::string base = dos::JoinPath(directory, name);
+    std::string path = base;
+    if (!HasExtension(name)) {
+        path = base + ".ANS";
+        if (!Call().AnsiOn || !dos::FileExists(path)) path = base + ".ASC";
+    }
+    std::optional<dos::RecordFile> file = dos::RecordFile::TryOpenRead(path, 1);
+    if (!file) {
+        WriteText(0, 1, 0, "ShowFile Error: missing file: ");
+        WriteLine(0, 5, 0, path);
+        return;
+    }
+    // A display file is sent as its bytes, up to the DOS end-of-file mark that many files carry
+    // before trailing records the caller must not see.
+    std::string chunk;
+    std::uint64_t count = file->Count();
+    char byte = 0;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        file->Read(&byte);
+        if (byte == kDosEndOfFile) break;
+        chunk += byte;
+        if (chunk.size() >= 4096) {
+            kit::Emit(chunk, chunk);
+            chunk.clear();
+        }
+    }
+    file->Close();
+    if (!chunk.empty()) kit::Emit(chunk, chunk);
+}
+
+} // namespace doorkit

@@ -1,0 +1,188 @@
+// The kit's own state and the routines its files share: the link's sinks and key sources, the
+// watch, the key parser and the output path. Not for the door: it includes doorkit.h.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <termios.h>
+
+#include "platform/cp437.h"
+#include "platform/doorkit/doorkit.h"
+#include "platform/doorkit/doorkit_testing.h"
+
+namespace doorkit::kit {
+
+using Clock = std::chrono::steady_clock;
+
+enum class LinkKind {
+    None,   // not opened yet (before GetDorinfo), or could not be opened
+    Local,  // COM0: the terminal is caller and local screen
+    Stdio,  // remote caller on standard input and output
+    Serial, // remote caller on the DOORKIT_PORT device
+};
+
+// Turns the bytes a terminal sends into keys: escape sequences read whole and dropped, CR LF
+// and CR NUL as one Enter, UTF-8 folded into code page 437 where the character has a byte.
+class KeyParser {
+  public:
+    explicit KeyParser(bool utf8 = false) : utf8_(utf8) {}
+    void Feed(unsigned char byte, Clock::time_point now);
+    // Lets a lone Escape become a key, or drops a sequence that never ended, once its time is up.
+    void Expire(Clock::time_point now);
+    // When Expire has something to do.
+    std::optional<Clock::time_point> Deadline() const;
+    bool HasKey() const { return !keys_.empty(); }
+    unsigned char TakeKey();
+    void Reset();
+
+  private:
+    enum class State { Normal, Escape, Csi, CsiBracket, Ss3 };
+    void FeedDecoded(unsigned char byte, Clock::time_point now);
+    void Key(unsigned char byte);
+
+    bool utf8_;
+    cp437::Utf8Decoder decoder_;
+    State state_ = State::Normal;
+    int sequenceLength_ = 0;
+    Clock::time_point sequenceStart_{};
+    bool afterCarriageReturn_ = false;
+    std::deque<unsigned char> keys_;
+};
+
+// Where output goes. `pending` holds what the descriptor has not taken yet.
+struct Sink {
+    int fd = -1;
+    bool utf8 = false;
+    // Failures of the caller's link end the call (code 1 or 7); a failing local screen is dropped.
+    bool isLink = false;
+    bool dead = false;
+    bool used = false; // something was sent: the end resets its colours
+    std::string pending;
+    Clock::time_point lastProgress{};
+};
+
+struct Source {
+    int fd = -1;
+    bool isLink = false;        // end of input here is a lost carrier
+    bool localKeyboard = false; // Ctrl-C here is the sysop's Ctrl-Break
+    KeyParser parser;
+};
+
+// A descriptor whose terminal mode or flags the kit changed, to be put back at every end.
+struct SavedDescriptor {
+    int fd = -1;
+    int flags = 0;
+    bool raw = false; // put in raw mode (a terminal the kit reads or writes as the link)
+    bool terminal = false;
+    termios mode{};
+};
+
+struct State {
+    Settings settings;
+    CallData call;
+    ExitInfo exitInfo;
+    WatchTimes times;
+
+    LinkKind kind = LinkKind::None;
+    bool attached = false; // the link came from AttachLink
+    bool serialPortMissing = false;
+    bool earlyStdio = false; // before the link: the drop file says a caller on standard output
+    int serialFd = -1;
+    int ownedLocalFd = -1; // DOORKIT_LOCAL, opened by the kit
+    Sink caller;
+    Sink local;
+    std::vector<Source> sources;
+    std::vector<SavedDescriptor> saved;
+
+    bool callerUtf8 = false; // DOORKIT_CHARSET
+    bool localUtf8 = false;  // the terminal of local mode: DOORKIT_CHARSET, else the locale
+    bool localeUtf8 = false; // a local screen beside a remote caller follows the locale
+    int localAttribute = 7;
+    bool statusShown = false;
+    bool scrollRegionSet = false;
+
+    // the watch
+    std::chrono::seconds idleLimit{300};
+    Clock::time_point idleStart{};
+    int idleBeeps = 0;
+    bool clockRunning = false;
+    Clock::time_point minuteStart{};
+    Clock::time_point statusMinute{};
+
+    std::string carryOver;
+
+    bool ending = false;
+    std::function<void(int)> exitFunction;
+};
+State& S();
+
+// --- environment ---
+std::string Environment(const char* name); // empty when unset
+bool LocaleIsUtf8();
+
+// --- the drop file (dropfile.cpp) ---
+// The number after "COM" on the port line: 0 for COM0 (local) or no number.
+int PortDigits(std::string_view portLine);
+std::string DropFilePath(std::string_view directory);
+
+// --- the link (link.cpp) ---
+// The local screen before the link is opened, from a look at the drop file's port line.
+void ChooseEarlyLocalScreen(std::string_view dropFilePath);
+// Opens the caller's link for the kind the drop file gave, unless one is attached.
+void OpenLink(bool localMode);
+// Raw mode and non-blocking for a descriptor, remembering how it was.
+void TakeDescriptor(int fd, bool rawMode);
+// Puts every changed descriptor back as it was (blocking, original terminal mode); `forget`
+// drops the record, at the end of the program.
+void RestoreDescriptors(bool forget);
+// Raw mode and non-blocking again after an outside program.
+void RetakeDescriptors();
+void CloseLink();
+// Carrier of a serial port: false only when the port says DCD is low.
+bool CarrierPresent();
+
+// --- output (output.cpp) ---
+// Adds bytes for the caller and for the local screen, then pushes them as OutputBuffering says.
+void Emit(std::string_view callerBytes, std::string_view localBytes);
+void EmitLocal(std::string_view localBytes);
+// Sends every pending byte; waits as long as the stall limit allows.
+void FlushAll();
+std::string ColorSequence(int background, int foreground, int blink);
+// The bytes that clear the local text area (the status display is drawn again).
+std::string LocalClearBytes();
+
+// --- status line (status.cpp) ---
+std::string StatusLineBytes();
+// Redraws the status display once a minute while the door waits.
+void RefreshStatusIfDue();
+
+// --- the watch (watch.cpp) ---
+void InstallSignalHandlers();
+int SignalFd();      // readable when a signal arrived
+void DrainSignals(); // empties the signal descriptor (the flags stay)
+// Called by the output path: signals, carrier, minutes left.
+void WatchOutput();
+// Called by key waits: also the exit semaphore and inactivity.
+void WatchKeyWait();
+// Milliseconds until the watch has something to do while waiting for a key.
+int WatchTimeout();
+void StartClock();
+void NoteKey();
+void ResetIdle();
+bool HangupSignalled();
+bool InterruptSignalled();
+
+// --- input (input.cpp) ---
+unsigned char WaitForKey();
+void DiscardInput();
+
+// --- exit path (exit.cpp) ---
+[[noreturn]] void EndProgram(int code, std::optional<RunTimeErrorInfo> error);
+
+} // namespace doorkit::kit

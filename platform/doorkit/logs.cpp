@@ -1,0 +1,38 @@
+// The kit's files for the sysop: the debug log (DOORKIT_DEBUG) and the directory of the door's
+// error logs (DOORKIT_LOGDIR, else the executable's directory).
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/doorkit/kit_state.h"
+
+namespace doorkit {
+
+void DebugLog(std::string_view text) {
+    std::string path = kit::Environment("DOORKIT_DEBUG");
+    if (path.empty()) return;
+    std::string line = DateText() + " " + TimeText() + " " + std::string(text) + "\r\n";
+    // A debug log that cannot be written must not end the call: it is left out.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
+    ::close(fd);
+}
+
+std::string LogDirectory() {
+    std::string directory = kit::Environment("DOORKIT_LOGDIR");
+    if (directory.empty()) {
+        char buffer[4096];
+        ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+        if (n > 0) {
+            std::string exe(buffer, static_cast<std::size_t>(n));
+            directory = exe.substr(0, exe.rfind('/') + 1);
+        }
+    }
+    if (directory.empty()) return "./";
+    if (directory.back() != '/' && directory.back() != '\\') directory += '/';
+    return directory;
+}
+
+} // namespace doorkit

@@ -1,0 +1,178 @@
+// Outside programs (archivers, transfer protocols): found in the current directory or on PATH,
+// started with fork and exec and never through a shell, on the caller's link, and waited for;
+// afterwards the link is the kit's again and the bytes the caller's side sent meanwhile (a
+// transfer's closing headers) are thrown away so that they are not read as keys.
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "platform/doorkit/kit_state.h"
+
+namespace doorkit {
+namespace kit {
+namespace {
+
+bool IsExecutableFile(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           ::access(path.c_str(), X_OK) == 0;
+}
+
+std::optional<std::string> FindProgram(std::string_view program) {
+    if (program.empty()) return std::nullopt;
+    // Names keep DOS's indifference to case in their last part: "SEND.EXE" finds send.exe.
+    std::string here = dos::ResolveName(program);
+    if (program.find('/') != std::string_view::npos) {
+        if (IsExecutableFile(here)) return here;
+        return std::nullopt;
+    }
+    if (IsExecutableFile(here)) return "./" + here;
+    // A bare environment (no PATH) still finds the usual programs.
+    const char* pathVariable = std::getenv("PATH");
+    std::string path = pathVariable ? pathVariable : "/usr/local/bin:/usr/bin:/bin";
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t end = path.find(':', start);
+        if (end == std::string::npos) end = path.size();
+        std::string directory = path.substr(start, end - start);
+        if (!directory.empty()) {
+            std::string candidate = directory + "/" + std::string(program);
+            if (IsExecutableFile(candidate)) return candidate;
+        }
+        start = end + 1;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::string> SplitAtBlanks(std::string_view text) {
+    std::vector<std::string> words;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != '\t') ++i;
+        if (i > start) words.emplace_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+struct ChildLink {
+    int input = STDIN_FILENO;
+    int output = STDOUT_FILENO;
+};
+
+ChildLink LinkForChild() {
+    State& s = S();
+    ChildLink link;
+    if (!s.sources.empty()) link.input = s.sources.front().fd;
+    if (s.kind == LinkKind::Local && s.local.fd >= 0) link.output = s.local.fd;
+    if ((s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial) && s.caller.fd >= 0) {
+        link.output = s.caller.fd;
+    }
+    return link;
+}
+
+[[noreturn]] void StartChild(const ChildLink& link, const std::string& path,
+                             const std::vector<std::string>& words, int reportFd) {
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    int input = link.input;
+    int output = link.output;
+    // Copies first, so that moving one descriptor onto 0, 1 or 2 cannot close another one.
+    if (input <= STDERR_FILENO) input = ::fcntl(input, F_DUPFD_CLOEXEC, 3);
+    if (output <= STDERR_FILENO) output = ::fcntl(output, F_DUPFD_CLOEXEC, 3);
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
+    for (int fd : {input, output}) {
+        int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    }
+    std::vector<char*> argv;
+    for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
+    argv.push_back(nullptr);
+    ::execv(path.c_str(), argv.data());
+    int error = errno;
+    [[maybe_unused]] ssize_t n = ::write(reportFd, &error, sizeof error);
+    ::_exit(127);
+}
+
+int WaitForChild(pid_t pid) {
+    bool forwarded = false;
+    for (;;) {
+        int status = 0;
+        pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+            continue;
+        }
+        if (done < 0 && errno != EINTR) return -1;
+        // A hang-up or an interrupt while the program runs: it is asked to end, and the watch
+        // acts on the signal at the door's next key wait or write.
+        if (!forwarded && (HangupSignalled() || InterruptSignalled())) {
+            ::kill(pid, SIGTERM);
+            forwarded = true;
+        }
+        pollfd wake{SignalFd(), POLLIN, 0};
+        if (::poll(&wake, SignalFd() >= 0 ? 1 : 0, 200) > 0) DrainSignals();
+    }
+}
+
+} // namespace
+} // namespace kit
+
+std::optional<int> RunProgram(std::string_view program, std::string_view argsText) {
+    using namespace kit;
+    State& s = S();
+    std::optional<std::string> path = FindProgram(program);
+    if (!path) return std::nullopt;
+    std::vector<std::string> words{std::string(program)};
+    for (std::string& word : SplitAtBlanks(argsText)) words.push_back(std::move(word));
+
+    FlushAll();
+    ChildLink link = LinkForChild();
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0) return std::nullopt;
+    // The program gets the line as the host handed it over, not in the kit's raw mode.
+    RestoreDescriptors(false);
+    pid_t pid = ::fork();
+    if (pid == 0) StartChild(link, *path, words, report[1]);
+    ::close(report[1]);
+    std::optional<int> result;
+    if (pid > 0) {
+        int error = 0;
+        ssize_t n;
+        do {
+            n = ::read(report[0], &error, sizeof error);
+        } while (n < 0 && errno == EINTR);
+        int status = WaitForChild(pid);
+        if (n <= 0) result = status;
+    }
+    ::close(report[0]);
+
+    RetakeDescriptors();
+    for (const Source& source : s.sources) {
+        if (::isatty(source.fd)) ::tcflush(source.fd, TCIFLUSH);
+    }
+    DiscardInput();
+    ResetIdle();
+    if (s.statusShown) {
+        s.scrollRegionSet = false; // the program may have reset the terminal
+        UpdateStatusLine();
+    }
+    return result;
+}
+
+} // namespace doorkit

@@ -1,0 +1,161 @@
+// Keys and lines: escape sequences read whole, Enter in its telnet forms, UTF-8 keys, and
+// InputLine's editing, full-line and carry-over rules, keys in and line, carry-over and echo out.
+#include "kit_fixture.h"
+
+#include <thread>
+
+namespace {
+
+using namespace doorkit;
+using kittest::KitTest;
+
+TEST_F(KitTest, EscapeSequencesAreReadWholeAndNeverActAsLetters) {
+    struct Case {
+        const char* name;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"Up arrow", "\x1b[A"},
+        {"F1 of xterm", "\x1bOP"},
+        {"F5", "\x1b[15~"},
+        {"Linux console F1", "\x1b[[A"},
+        {"Ctrl-Right", "\x1b[1;5C"},
+        {"cursor report", "\x1b[24;80R"},
+        {"Alt-a", "\x1b"
+                  "a"},
+    };
+    for (const Case& c : cases) {
+        Type(c.keys + "q");
+        EXPECT_EQ(ReadKey(), 'q') << c.name;
+    }
+}
+
+TEST_F(KitTest, ALoneEscapeIsAKey) {
+    Type("\x1b");
+    EXPECT_EQ(ReadKey(), '\x1b');
+    Type("\x1b\x1b[Bz");
+    EXPECT_EQ(ReadKey(), '\x1b');
+    EXPECT_EQ(ReadKey(), 'z');
+}
+
+TEST_F(KitTest, EnterIsOneKeyInEveryTelnetForm) {
+    Type("a\r\nb\r");
+    Type(std::string("\0c\nd", 4));
+    std::string keys;
+    for (int i = 0; i < 6; ++i) keys += ReadKey();
+    EXPECT_EQ(keys, "a\rb\rc\r");
+    EXPECT_EQ(ReadKey(), 'd');
+}
+
+TEST_F(KitTest, ACarriageReturnSplitFromItsLineFeedIsStillOneEnter) {
+    Type("\r");
+    EXPECT_EQ(ReadKey(), '\r');
+    Type("\nx");
+    EXPECT_EQ(ReadKey(), 'x');
+}
+
+TEST_F(KitTest, KeysComeAsTypedInEitherCase) {
+    Type("aA?\x7f\x03");
+    std::string keys;
+    for (int i = 0; i < 5; ++i) keys += ReadKey();
+    EXPECT_EQ(keys, "aA?\x7f\x03") << "a remote caller's Ctrl-C is a key";
+}
+
+TEST_F(KitTest, Utf8KeysMapBackIntoCodePage437) {
+    StartKit(false, /*utf8=*/true);
+    Type("\u00e9\U0001F600\u2554x");
+    EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0x82);
+    EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0xC9) << "a character 437 lacks is no key";
+    EXPECT_EQ(ReadKey(), 'x');
+    Type("ab\u00e9c\r");
+    EXPECT_EQ(InputLine(10, 0, 15), "abc") << "InputLine takes 32-126 only";
+}
+
+std::string Erase(int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += "\b \b";
+    return bytes;
+}
+
+struct LineCase {
+    const char* name;
+    int maxLength;
+    int tabWidth;
+    std::string keys;
+    std::string line;
+    std::string echo;  // bytes to a plain caller, line end included
+    std::string carry; // what the next call starts with
+};
+
+class InputLineTest : public KitTest {
+  protected:
+    void Check(const LineCase& c) {
+        SCOPED_TRACE(c.name);
+        Call().AnsiOn = false;
+        Type(c.keys);
+        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15), c.line);
+        EXPECT_EQ(Caller(), c.echo);
+        // The carry-over is shown first by the next call and heads its line.
+        Type("\r");
+        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15), c.carry);
+        EXPECT_EQ(Caller(), c.carry + "\r\n");
+    }
+};
+
+TEST_F(InputLineTest, EditingKeys) {
+    const LineCase cases[] = {
+        {"plain", 10, 0, "abc\r", "abc", "abc\r\n", ""},
+        {"backspace", 10, 0, "ab\bc\r", "ac", "ab\b \bc\r\n", ""},
+        {"codes 15, 16 and Delete erase too", 10, 0, "abcd\x0f\x10\x7f\r", "a",
+         "abcd\b \b\b \b\b \b\r\n", ""},
+        {"backspace on an empty line", 10, 0, "\b\bx\r", "x", "x\r\n", ""},
+        {"tab", 10, 4, "a\tb\r", "a    b", "a    b\r\n", ""},
+        {"tab stops at the maximum", 5, 4, "abc\t\tz", "abc  ", "abc  \r\n", "z"},
+        {"tab width above 32 is 8", 20, 33, "\tx\r", "        x", "        x\r\n", ""},
+        {"tab width 0 adds nothing", 5, 0, "a\tb\r", "ab", "ab\r\n", ""},
+        {"characters 128-255 and controls are ignored", 10, 0,
+         std::string("a\x82\xff\x01\x1b[Ab\r"), "ab", "ab\r\n", ""},
+    };
+    for (const LineCase& c : cases) Check(c);
+}
+
+TEST_F(InputLineTest, FullLines) {
+    const std::string x77(77, 'x');
+    const std::string x48(48, 'x');
+    const LineCase cases[] = {
+        {"the word being typed moves to the next line", 10, 0, "hello world", "hello ",
+         "hello worl" + Erase(4) + "\r\n", "world"},
+        {"a full line without a blank ends one over the maximum", 5, 0, "abcdef", "abcdef",
+         "abcdef\r\n", ""},
+        {"maximum 0 means 77", 0, 0, x77 + "y", x77 + "y", x77 + "y\r\n", ""},
+        {"a line ending in a blank carries only the new character", 6, 0, "abcd  e", "abcd  ",
+         "abcd  \r\n", "e"},
+        {"the carry-over keeps at most 35 characters", 50, 0, "a " + x48 + "y", "a ",
+         "a " + x48 + Erase(48) + "\r\n", std::string(35, 'x')},
+    };
+    for (const LineCase& c : cases) Check(c);
+}
+
+TEST_F(InputLineTest, TheCarryOverContinuesTheNextLine) {
+    Call().AnsiOn = false;
+    Type("one two three");
+    EXPECT_EQ(InputLine(11, 0, 15), "one two ");
+    Caller();
+    Type("s!\r");
+    EXPECT_EQ(InputLine(11, 0, 15), "threes!");
+    EXPECT_EQ(Caller(), "threes!\r\n");
+    // Enter left nothing to carry.
+    Type("\r");
+    EXPECT_EQ(InputLine(11, 0, 15), "");
+}
+
+TEST_F(KitTest, InputLineEchoesInItsColour) {
+    Type("a\r");
+    EXPECT_EQ(InputLine(5, 0, 20), "a");
+    EXPECT_EQ(Caller(), "\x1b[0;0;37;40ma\r\n") << "colour 16 or more is light grey";
+    Type("b\r");
+    EXPECT_EQ(InputLine(5, 0, 14), "b");
+    EXPECT_EQ(Caller(), "\x1b[0;1;33;40mb\r\n");
+}
+
+} // namespace

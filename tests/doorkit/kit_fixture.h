@@ -1,0 +1,115 @@
+// A door kit over pipes: the test types keys into the caller's side and reads back what the
+// caller and the local screen got, and every end of the program is caught as an exception.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/doorkit/doorkit.h"
+#include "platform/doorkit/doorkit_testing.h"
+
+namespace kittest {
+
+// Thrown by the exit path instead of ending the test process.
+struct Ended {
+    int status;
+};
+
+inline std::string Drain(int fd) {
+    std::string bytes;
+    char buffer[4096];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return bytes;
+    }
+}
+
+inline void ClearKitEnvironment() {
+    for (const char* name :
+         {"DOORKIT_PORT", "DOORKIT_CHARSET", "DOORKIT_LOCAL", "DOORKIT_IDLE", "DOORKIT_LOGDIR",
+          "DOORKIT_DEBUG", "DOORKIT_DROPFILE", "LC_ALL", "LC_CTYPE", "LANG"}) {
+        ::unsetenv(name);
+    }
+    // No drop file is looked at before the test attaches its link.
+    ::setenv("DOORKIT_DROPFILE", "/nonexistent/DORINFO1.DEF", 1);
+}
+
+class KitTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ClearKitEnvironment();
+        StartKit();
+    }
+
+    void TearDown() override {
+        doorkit::Init(); // puts the descriptors back
+        CloseAll();
+    }
+
+    // Init, then a fresh link. `local` makes the pipes the sysop's terminal of local mode.
+    void StartKit(bool local = false, bool utf8 = false) {
+        doorkit::Init();
+        doorkit::SetExitFunction([](int status) { throw Ended{status}; });
+        CloseAll();
+        ASSERT_EQ(::pipe(keys_), 0);
+        ASSERT_EQ(::pipe(caller_), 0);
+        ASSERT_EQ(::pipe(local_), 0);
+        for (int fd : {caller_[0], local_[0]}) ::fcntl(fd, F_SETFL, O_NONBLOCK);
+        doorkit::LinkDescriptors link;
+        link.Input = keys_[0];
+        link.Output = caller_[1];
+        link.LocalScreen = local ? -1 : local_[1];
+        link.Local = local;
+        link.Utf8 = utf8;
+        doorkit::AttachLink(link);
+        doorkit::Call().AnsiOn = true;
+    }
+
+    void Type(std::string_view keys) {
+        ASSERT_EQ(::write(keys_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+    void HangUp() {
+        ::close(keys_[1]);
+        keys_[1] = -1;
+    }
+    std::string Caller() { return Drain(caller_[0]); }
+    std::string Local() { return Drain(local_[0]); }
+
+    // Runs `action` and yields the exit status it ended with, or -1 when it did not end.
+    template <typename F>
+    int EndStatus(F action) {
+        try {
+            action();
+        } catch (const Ended& ended) {
+            return ended.status;
+        }
+        return -1;
+    }
+
+    int keys_[2] = {-1, -1};
+    int caller_[2] = {-1, -1};
+    int local_[2] = {-1, -1};
+
+  private:
+    void CloseAll() {
+        for (int* pair : {keys_, caller_, local_}) {
+            for (int i = 0; i < 2; ++i) {
+                if (pair[i] >= 0) ::close(pair[i]);
+                pair[i] = -1;
+            }
+        }
+    }
+};
+
+} // namespace kittest
