@@ -45,7 +45,7 @@ void ShowMenuItem(std::size_t index, std::string_view name) {
 // cannot be started is told to the caller and the sysop; the download goes on without it.
 void RunTransferProgram(const TransferEntry& entry, const std::string& file) {
     if (!entry.HasCommand) return;
-    if (!doorkit::RunProgram(entry.Program, entry.Parameters + " " + file)) {
+    if (!doorkit::RunProgram(entry.Program, TransferCommandLine(entry, file))) {
         PutLine(kErrorMessageColor,
                 "ERROR! Inform Sysop that " + entry.Program + " could not be started!");
     }

@@ -90,3 +90,7 @@ std::optional<TransferDefinitions> ReadTransferDefinitions(std::string_view path
     reader->Close();
     return ParseTransferDefinitions(lines, values);
 }
+
+std::string TransferCommandLine(const TransferEntry& entry, std::string_view file) {
+    return entry.Parameters + " " + std::string(file);
+}

@@ -44,3 +44,6 @@ std::optional<TransferDefinitions> ReadTransferDefinitions(std::string_view path
 
 // `text` with the first occurrence of `placeholder` replaced by `value`.
 std::string ReplaceFirst(std::string text, std::string_view placeholder, std::string_view value);
+
+// The command line a program of `entry` gets: its parameters, a blank and the file.
+std::string TransferCommandLine(const TransferEntry& entry, std::string_view file);
