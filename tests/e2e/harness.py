@@ -87,6 +87,10 @@ class Terminal:
 
     def pump(self, timeout=0.1):
         """Reads what the program wrote within `timeout` seconds; False once the program is gone."""
+        if self.master < 0:
+            # Hung up: nothing more can be read.
+            time.sleep(timeout)
+            return self.process.poll() is None
         deadline = time.time() + timeout
         while True:
             left = deadline - time.time()
@@ -271,10 +275,11 @@ class Door:
 
     `listing`: None for no listing, "sample" for a copy of the whole sample directory, or the
     bytes of QUILLARD.BBS. `drop`: the DORINFO1.DEF bytes (see dorinfo), or None for none.
-    `files`: more files for the directory, name -> bytes or str."""
+    `files`: more files for the directory, name -> bytes or str; `prepare`: called with the
+    ScratchDir before the door starts."""
 
     def __init__(self, args, listing=None, drop=b"", files=None, env=None, charset="cp437",
-                 locale="C"):
+                 locale="C", prepare=None):
         self.dir = ScratchDir(sample=listing == "sample")
         if isinstance(listing, bytes):
             self.dir.write("QUILLARD.BBS", listing)
@@ -284,6 +289,8 @@ class Door:
             self.dir.write("DORINFO1.DEF", drop)
         for name, data in (files or {}).items():
             self.dir.write(name, data)
+        if prepare:
+            prepare(self.dir)
         self.logdir = self.dir.file("logs")
         os.mkdir(self.logdir)
         full_env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.logdir + "/", "LANG": locale}
