@@ -1,0 +1,127 @@
+// The door's command line, node rule, DESQview text and nuke right.
+#include <gtest/gtest.h>
+
+#include "door/door.h"
+
+namespace {
+
+DoorState Parse(std::vector<std::string> parameters) {
+    DoorState door;
+    doorkit::Call().RipOn = false;
+    ParseCommandLine(parameters, door);
+    return door;
+}
+
+TEST(ParseCommandLine, NukeLevel) {
+    struct Case {
+        const char* parameter;
+        int level;
+    };
+    for (Case c : {Case{"/S=50", 50}, Case{"/s=50", 50}, Case{"/S=  7", 7}, Case{"/S=abc", 0},
+                   Case{"/S=12x", 0}, Case{"/S=", 0}, Case{"/S", 0}, Case{"/S=-5", -5},
+                   Case{"/S=65535", -1}, Case{"/S=65636", 100}, Case{"/S:30", 30}}) {
+        EXPECT_EQ(Parse({c.parameter}).MinNukeLevel, c.level) << c.parameter;
+    }
+    EXPECT_EQ(Parse({"/S=10", "/S=20"}).MinNukeLevel, 20);
+}
+
+TEST(ParseCommandLine, ListingNameKeepsItsCase) {
+    DoorState door = Parse({"/l=/srv/Lists/Bbs"});
+    EXPECT_TRUE(door.ListingNameGiven);
+    EXPECT_EQ(door.ListingBaseName, "/srv/Lists/Bbs");
+    door = Parse({"/L="});
+    EXPECT_TRUE(door.ListingNameGiven);
+    EXPECT_EQ(door.ListingBaseName, "");
+    EXPECT_FALSE(Parse({"L=x", "-L=x"}).ListingNameGiven);
+}
+
+TEST(ParseCommandLine, RipOptions) {
+    struct Case {
+        std::vector<std::string> parameters;
+        bool ripOn;
+        bool detection;
+    };
+    for (const Case& c : {Case{{}, false, true}, Case{{"/R+"}, true, false},
+                          Case{{"/r-"}, false, false}, Case{{"/R"}, false, false},
+                          Case{{"/R+", "/R-"}, false, false}, Case{{"/R+", "/Rx"}, true, false}}) {
+        DoorState door = Parse(c.parameters);
+        EXPECT_EQ(doorkit::Call().RipOn, c.ripOn) << testing::PrintToString(c.parameters);
+        EXPECT_EQ(door.RipDetectionAllowed, c.detection) << testing::PrintToString(c.parameters);
+    }
+}
+
+TEST(ParseCommandLine, UsageAndDefaults) {
+    EXPECT_TRUE(Parse({"/?"}).UsageWanted);
+    EXPECT_TRUE(Parse({"/S=1", "/?", "/L=x"}).UsageWanted);
+    DoorState door = Parse({"hello", "/X=1"});
+    EXPECT_FALSE(door.UsageWanted);
+    EXPECT_EQ(door.NodeNumber, "001");
+    EXPECT_EQ(door.MinNukeLevel, 0);
+}
+
+TEST(NodeFromParameter, TakesUpToThreeLettersOrDigits) {
+    struct Case {
+        const char* parameter;
+        const char* node;
+    };
+    for (Case c :
+         {Case{"/N=5", "005"}, Case{"/N5", "005"}, Case{"/N:5", "005"}, Case{"/N=42", "042"},
+          Case{"/N=123", "123"}, Case{"/N=1234", "123"}, Case{"/N=A1", "0A1"}, Case{"/N=", ""},
+          Case{"/N", ""}, Case{"/N=../", ""}, Case{"/N=1.2", ""}, Case{"/N= 1", ""}}) {
+        EXPECT_EQ(NodeFromParameter(c.parameter), c.node) << c.parameter;
+    }
+    DoorState door = Parse({"/n=7"});
+    EXPECT_EQ(door.NodeNumber, "007");
+    door.NodeNumber = "002";
+    ParseCommandLine({"/N=x/y"}, door);
+    EXPECT_EQ(door.NodeNumber, "002");
+}
+
+TEST(DesqviewText, VersionWithTwoDecimals) {
+    EXPECT_EQ(DesqviewText(true, 0x02, 0x2A), "DesqView version 2.42 detected.");
+    EXPECT_EQ(DesqviewText(true, 2, 5), "DesqView version 2.05 detected.");
+    EXPECT_EQ(DesqviewText(true, 10, 0), "DesqView version 10.00 detected.");
+    EXPECT_EQ(DesqviewText(false, 2, 42), "Desqview not detected...");
+}
+
+TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
+    struct Case {
+        std::uint16_t level;
+        std::int16_t minimum;
+        const char* caller;
+        bool may;
+    };
+    for (Case c : {Case{99, 100, "Alice Archer", false}, Case{100, 100, "Alice Archer", true},
+                   Case{1, 100, "Sysop Quill", true}, Case{1, 100, "SYSOP QUILL", false},
+                   Case{0, 0, "Alice Archer", true}, Case{0, -5, "Alice Archer", true},
+                   Case{65535, -1, "Alice Archer", true}, Case{65535, 32767, "Alice Archer", true},
+                   Case{32766, 32767, "Alice Archer", false}}) {
+        EXPECT_EQ(CallerMayNuke(c.level, c.minimum, c.caller, "Sysop Quill"), c.may)
+            << c.level << " " << c.minimum << " " << c.caller;
+    }
+}
+
+TEST(PageTopWithin, PastTheEndGoesToTheLastPage) {
+    struct Case {
+        long pageTop, count, shown;
+    };
+    for (Case c : {Case{1, 16, 1}, Case{16, 16, 16}, Case{16, 15, 1}, Case{31, 29, 16},
+                   Case{46, 30, 16}, Case{46, 31, 31}, Case{0, 5, 1}}) {
+        EXPECT_EQ(PageTopWithin(c.pageTop, c.count), c.shown) << c.pageTop << " of " << c.count;
+    }
+}
+
+TEST(CommandLetterSet, LettersInEitherCase) {
+    CommandLetterSet letters{"AEQISH"};
+    EXPECT_TRUE(letters.Has('a'));
+    EXPECT_TRUE(letters.Has('Q'));
+    EXPECT_FALSE(letters.Has('m'));
+    letters.Add('m');
+    letters.Add('M');
+    EXPECT_EQ(letters.Letters, "AEQISHM");
+    letters.Remove('a');
+    EXPECT_FALSE(letters.Has('A'));
+    EXPECT_FALSE(letters.Has('\r'));
+}
+
+} // namespace
