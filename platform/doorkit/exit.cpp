@@ -69,7 +69,7 @@ void EndProgram(int code, std::optional<RunTimeErrorInfo> error) {
         // Ended again from inside the hook: no second hook, this code stands.
         s.exitInfo.Code = code;
         if (error) s.exitInfo.Error = error;
-        Finish(code & 0xFF);
+        Finish((code == 10 && !error ? 0 : code) & 0xFF);
     }
     s.ending = true;
     s.exitInfo.Code = code;

@@ -15,46 +15,9 @@
 namespace {
 
 using namespace doorkit;
+using kittest::ChildResult;
 using kittest::KitTest;
-
-struct ChildResult {
-    int status = -1;
-    std::string hookLog; // one line per hook call: the code and whether an error was set
-    std::string errorOutput;
-};
-
-// Runs `body` in a child process with a kit over pipes; the hook logs to a pipe.
-ChildResult RunChild(const std::function<void(int hookFd)>& body,
-                     const std::function<void(pid_t)>& parent = {}) {
-    int hook[2], errors[2];
-    EXPECT_EQ(::pipe(hook), 0);
-    EXPECT_EQ(::pipe(errors), 0);
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(hook[0]);
-        ::close(errors[0]);
-        ::dup2(errors[1], STDERR_FILENO);
-        int quiet = ::open("/dev/null", O_WRONLY);
-        ::dup2(quiet, STDOUT_FILENO);
-        kittest::ClearKitEnvironment();
-        Init();
-        SetExitFunction({});
-        body(hook[1]);
-        ::_exit(99); // the body must end through the kit
-    }
-    ::close(hook[1]);
-    ::close(errors[1]);
-    if (parent) parent(pid);
-    ChildResult result;
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-    result.hookLog = kittest::Drain(hook[0]);
-    result.errorOutput = kittest::Drain(errors[0]);
-    ::close(hook[0]);
-    ::close(errors[0]);
-    return result;
-}
+using kittest::RunChild;
 
 void LoggingHook(int fd, std::function<void()> also = {}) {
     Config().ExitHook = [fd, also] {
@@ -137,7 +100,7 @@ TEST(ExitPath, AHangUpEndsAKeyWaitWithCode1) {
             ReadKey();
             Terminate(0);
         },
-        [](pid_t pid) {
+        [](pid_t pid, int) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             ::kill(pid, SIGHUP);
         });

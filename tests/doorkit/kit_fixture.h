@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/doorkit/doorkit.h"
@@ -43,6 +45,47 @@ inline void ClearKitEnvironment() {
     }
     // No drop file is looked at before the test attaches its link.
     ::setenv("DOORKIT_DROPFILE", "/nonexistent/DORINFO1.DEF", 1);
+}
+
+struct ChildResult {
+    int status = -1;
+    std::string hookLog; // what the body wrote to its hook descriptor
+    std::string output;  // standard output
+    std::string errorOutput;
+};
+
+// Runs `body` in a child process whose standard input, output and error are pipes, as a host
+// connects a door; `parent` may type into its standard input meanwhile (closed afterwards).
+inline ChildResult RunChild(const std::function<void(int hookFd)>& body,
+                            const std::function<void(pid_t, int input)>& parent = {}) {
+    int hook[2], input[2], output[2], errors[2];
+    for (int* pair : {hook, input, output, errors}) EXPECT_EQ(::pipe(pair), 0);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(output[1], STDOUT_FILENO);
+        ::dup2(errors[1], STDERR_FILENO);
+        for (int fd : {hook[0], input[0], input[1], output[0], output[1], errors[0], errors[1]}) {
+            ::close(fd);
+        }
+        ClearKitEnvironment();
+        doorkit::Init();
+        doorkit::SetExitFunction({});
+        body(hook[1]);
+        ::_exit(99); // the body must end through the kit
+    }
+    for (int fd : {hook[1], input[0], output[1], errors[1]}) ::close(fd);
+    if (parent) parent(pid, input[1]);
+    ::close(input[1]);
+    ChildResult result;
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+    result.hookLog = Drain(hook[0]);
+    result.output = Drain(output[0]);
+    result.errorOutput = Drain(errors[0]);
+    for (int fd : {hook[0], output[0], errors[0]}) ::close(fd);
+    return result;
 }
 
 class KitTest : public ::testing::Test {

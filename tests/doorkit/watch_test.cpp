@@ -39,15 +39,18 @@ TEST_F(WatchTest, InactivityBeepsThenEndsWithCode3) {
 }
 
 TEST_F(WatchTest, AKeyRestartsTheInactivityTime) {
-    ::setenv("DOORKIT_IDLE", "1", 1);
+    ::setenv("DOORKIT_IDLE", "2", 1);
     StartKit();
     std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
         Type("k");
     });
     EXPECT_EQ(ReadKey(), 'k');
     typist.join();
+    auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(EndStatus([] { ReadKey(); }), 3);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500))
+        << "the whole limit again after the key";
 }
 
 TEST_F(WatchTest, EndOfInputIsALostCarrierAfterTheKeysTypedAhead) {
