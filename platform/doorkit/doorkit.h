@@ -11,7 +11,10 @@
 // is DOORKIT_LOCAL, or the door's own standard output for a serial caller, or nowhere.
 //
 // Colours are PC colour numbers: background 0-7 (8-15 act as 0-7), foreground 0-15, blink 0 or
-// not 0. Texts are code page 437 bytes; DOORKIT_CHARSET=utf8 translates them for the caller.
+// not 0. Texts are code page 437 bytes. DOORKIT_CHARSET=utf8 translates them for the caller, and
+// UTF-8 keys back into code page 437 where it has the character. The terminal of local mode
+// follows DOORKIT_CHARSET too, or, when it is unset, the locale (LC_ALL, LC_CTYPE, LANG: UTF-8
+// or not); a local screen beside a remote caller follows the locale.
 #pragma once
 
 #include <cstdint>
@@ -200,6 +203,7 @@ struct ExitInfo {
 };
 ExitInfo& Ending();
 
+// Every end of the door goes through here (never std::exit), so that the hook runs.
 // Ends the program with a termination code: pending output is sent, the local colours become
 // light grey on black, the ExitHook runs (once per program, never from a signal handler), the
 // terminal modes are restored and the process exits with the status. A Terminate from inside

@@ -89,12 +89,16 @@ void RetakeDescriptors() {
 void ChooseEarlyLocalScreen(std::string_view dropFilePath) {
     State& s = S();
     std::optional<bool> local;
-    if (auto reader = dos::TextReader::TryOpen(dropFilePath)) {
-        std::string line;
-        for (int n = 1; n <= 4 && reader->ReadLine(line); ++n) {
-            if (n == 4) local = PortDigits(line) == 0;
+    try {
+        if (auto reader = dos::TextReader::TryOpen(dropFilePath)) {
+            std::string line;
+            for (int n = 1; n <= 4 && reader->ReadLine(line); ++n) {
+                if (n == 4) local = PortDigits(line) == 0;
+            }
+            if (!local) local = true; // a port line missing reads as COM0
         }
-        if (!local) local = true; // a port line missing reads as COM0
+    } catch (const dos::RunTimeError&) {
+        // Only a look ahead: GetDorinfo meets the same file and reports what is wrong with it.
     }
     bool serial = !Environment("DOORKIT_PORT").empty();
     if (local.value_or(false)) {
