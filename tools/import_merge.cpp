@@ -54,6 +54,8 @@ int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
 void MergeIntoListing(const std::string& dataDirectory, const MergeSource& source) {
     const std::string mergedPath = dos::JoinPath(dataDirectory, "temporv3.DAT");
     bool renumbered = false;
+    // What the screen holds shows while the lock is waited for.
+    console::Flush();
     ReplaceOutcome outcome =
         ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
             // A missing listing is merged as an empty one; committing then creates it.

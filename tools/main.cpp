@@ -3,10 +3,19 @@
 #include <string>
 #include <vector>
 
+#include "platform/console.h"
 #include "platform/files.h"
 #include "tools/tool.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    return dos::RunMain([&] { return RunTool(arguments); });
+    return dos::RunMain([&] {
+        try {
+            return RunTool(arguments);
+        } catch (const dos::RunTimeError&) {
+            // The screen so far goes out before the report, or it would be drawn over it.
+            console::Flush();
+            throw;
+        }
+    });
 }

@@ -49,8 +49,8 @@ void ShowRenumberDone() {
 }
 
 void ShowListingLocked() {
-    console::WriteLine("!! QUILLARD.BBS is being changed by another program; nothing was "
-                       "changed, try again later !!");
+    console::WriteLine(
+        "!! QUILLARD.BBS is locked by another program; nothing changed, try again !!");
 }
 
 namespace {
@@ -72,6 +72,8 @@ void RenumberListing(const std::string& dataDirectory) {
         ShowListingNotFound(dataDirectory);
         return;
     }
+    // What the screen holds shows while the lock is waited for.
+    console::Flush();
     ReplaceOutcome outcome =
         ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
             if (!listing) {

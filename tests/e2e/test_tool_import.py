@@ -1,0 +1,267 @@
+"""QUILLKIT's RENUMBER and IMPORT from the command line: both import modes, their screens, and
+runs racing the door's saves on the same data directory."""
+
+import os
+import random
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import ScratchDir, program
+from tool_support import ListingLock, decode, door_save, encode, run_kit, run_kit_on_terminal
+
+TEMPLATE = (b"; where each field stands\r\n"
+            b"BBSNAME:01-01#30\r\n"
+            b"SYSOPNAME:01-32#20\r\n"
+            b"NUMBER:02-20#15\r\n"
+            b"LOCATION : 02-01#18\r\n"
+            b"COMMENTS1:03-05#60\r\n"
+            b"COMMENTS7:03-01#60\r\n")
+
+# Three lines an entry; comment lines between entries; the last entry ends after its first line.
+TEXT_LISTING = (b"; My BBS list\r\n"
+                b"; name                          sysop\r\n"
+                b"zulu board                     Zed\r\n"
+                b"Tucson, AZ         (555) 010 4477\r\n"
+                b"    a 14-character number with two blanks\r\n"
+                b";\r\n"
+                b"Alpha Board                    Al\r\n"
+                b"Reno, NV           555-0100\r\n"
+                b"    ; not a comment inside an entry\r\n"
+                b"Mid Entry BBS                  Mo\r\n")
+
+
+def summary(data):
+    return [(e["number"], e["name"], e["sysop"], e["poster"]) for e in decode(data)]
+
+
+class ToolImportTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = ScratchDir()
+
+    def tearDown(self):
+        self.dir.cleanup()
+
+    def listing(self):
+        return self.dir.read("QUILLARD.BBS")
+
+    def test_template_import_with_no_listing_at_first(self):
+        self.dir.write("my.templ", TEMPLATE)
+        self.dir.write("bbses.txt", TEXT_LISTING)
+        status, out, err = run_kit(self.dir.path, "IMPORT", "my.templ", "bbses.txt", "/P=Jane_Doe")
+        self.assertEqual(status, 0, err)
+        lines = out.decode("cp437").splitlines()
+        self.assertIn("! Warning! The file >%s/QUILLARD.BBS< was not found!!" % self.dir.path, lines)
+        self.assertIn("* Creating empty QUILLARD.BBS file to merge with Temporary File", lines)
+        self.assertIn("++ Processing #3: Mid Entry BBS                 ", lines)
+        # The name is stored as the template cuts it, blanks and all.
+        self.assertIn("Alpha Board                    saved to file!", lines)
+        self.assertIn(">>>> DONE! <<<<", lines)
+        entries = decode(self.listing())
+        self.assertEqual(entries[0]["name"], "Alpha Board".ljust(30))
+        self.assertEqual([(e["number"], e["name"].rstrip(), e["sysop"], e["poster"]) for e in entries],
+                         [(1, "Alpha Board", "Al", "JANE DOE"),
+                          (2, "Mid Entry BBS", "Mo", "JANE DOE"),
+                          (3, "zulu board", "Zed", "JANE DOE")])
+        # Line 2, columns 20-34, cut to 13 and then without blanks: 11 characters.
+        self.assertEqual(entries[2]["phone"], "(555)010447")
+        # "LOCATION : 02" gives the two characters " 0" after the colon: line 0, an empty field.
+        self.assertEqual(entries[2]["location"], "")
+        self.assertEqual(entries[2]["comment1"], "a 14-character number with two blanks")
+        self.assertEqual(entries[0]["comment1"], "; not a comment inside an entry")
+        self.assertEqual(entries[1]["phone"], "")
+        self.assertEqual([(e["number"], e["name"].rstrip()) for e in decode(self.dir.read("bbs_temp.bbs"))],
+                         [(0, "Alpha Board"), (0, "Mid Entry BBS"), (0, "zulu board")])
+        self.assertFalse(self.dir.exists("temporv3.DAT"))
+        self.assertFalse(self.dir.exists("temporv.dat"))
+
+    def test_listing_import_replaces_the_entry_of_the_same_key(self):
+        self.dir.write("QUILLARD.BBS", encode(1, name="Alpha", sysop="old")
+                       + encode(2, name="Beta", sysop="old") + encode(3, name="Delta", sysop="old"))
+        other = encode(1, name="ALPHA ", sysop="new", poster="THEIRS") + encode(2, name="Charlie", sysop="new")
+        self.dir.write("other.bbs", other)
+        for run in ("plain", "terminal"):
+            with self.subTest(run=run):
+                self.dir.write("QUILLARD.BBS", encode(1, name="Alpha", sysop="old")
+                               + encode(2, name="Beta", sysop="old") + encode(3, name="Delta", sysop="old"))
+                args = ("import", "Quillard", "other.bbs", "/P=SYSOP")
+                if run == "plain":
+                    status = run_kit(self.dir.path, *args)[0]
+                else:
+                    status = run_kit_on_terminal(self.dir.path, *args).status
+                self.assertEqual(status, 0)
+                self.assertEqual(summary(self.listing()),
+                                 [(1, "ALPHA ", "new", "THEIRS"), (2, "Beta", "old", ""),
+                                  (3, "Charlie", "new", ""), (4, "Delta", "old", "")])
+                self.assertEqual(self.dir.read("other.bbs"), other)
+
+    def test_same_files_with_and_without_a_terminal(self):
+        start = {"QUILLARD.BBS": encode(3, name="Beta") + encode(3, name="BETA") + encode(0, name=" x")
+                 + encode(7, name="Zed"),
+                 "my.templ": TEMPLATE, "bbses.txt": TEXT_LISTING,
+                 "other.bbs": encode(1, name="Alpha") + encode(2, name="beta", sysop="imported")}
+        runs = [("RENUMBER",), ("IMPORT", "my.templ", "bbses.txt", "/P=Jane_Doe"),
+                ("IMPORT", "quillard", "other.bbs", "/P=X")]
+        results = []
+        for on_terminal in (False, True):
+            d = ScratchDir()
+            try:
+                for name, data in start.items():
+                    d.write(name, data)
+                for args in runs:
+                    if on_terminal:
+                        self.assertEqual(run_kit_on_terminal(d.path, *args).status, 0)
+                    else:
+                        self.assertEqual(run_kit(d.path, *args)[0], 0)
+                results.append({name: d.read(name) for name in sorted(os.listdir(d.path))})
+            finally:
+                d.cleanup()
+        self.assertEqual(results[0], results[1])
+        self.assertEqual([(e["number"], e["name"].rstrip(), e["sysop"]) for e in decode(results[0]["QUILLARD.BBS"])],
+                         [(1, "Alpha", ""), (2, "Alpha Board", "Al"), (3, "beta", "imported"),
+                          (4, "Mid Entry BBS", "Mo"), (5, "Zed", ""), (6, "zulu board", "Zed")])
+
+    def test_renumber_and_import_screens(self):
+        self.dir.write("QUILLARD.BBS", encode(5, name="Alpha") + encode(5, name="alpha")
+                       + encode(9, name="Beta"))
+        term = run_kit_on_terminal(self.dir.path, "RENUMBER")
+        self.assertEqual(term.status, 0)
+        self.assertEqual(term.row(5).strip(), "RENUMBER BBS ENTRIES")
+        self.assertEqual(term.colours(5, 1)[:2], (15, 4))
+        self.assertEqual(term.row(9), ">>> Renumbering your BBS Entries and Removing Duplicates....")
+        self.assertEqual(term.row(11), ">>>> DONE! <<<<")
+        self.assertEqual(summary(self.listing()), [(1, "Alpha", "", ""), (2, "Beta", "", "")])
+
+        self.dir.write("my.templ", TEMPLATE)
+        self.dir.write("bbses.txt", TEXT_LISTING)
+        # The screen of a template import up to its merge, with the renumbering held back by the
+        # lock so that the screen can be read.
+        with ListingLock(self.dir.path):
+            from harness import Terminal
+            term = Terminal([program("quillkit"), "IMPORT", "my.templ", "bbses.txt", "/p=x"],
+                            env={"QUILLARD": self.dir.path}, cwd=self.dir.path)
+            try:
+                term.wait_for(">> Sorting Imported Entries.. Please Wait..")
+                term.settle(0.5)
+                self.assertEqual(term.row(5).strip(), "IMPORTING BBS ENTRIES")
+                self.assertEqual(term.row(7), "> Creating a Temporary File from the Textfile- Please Wait..")
+                self.assertEqual(term.colours(7, 1)[:2], (11, 0))
+                self.assertEqual(term.row(8)[:43], ">> Sorting Imported Entries.. Please Wait..")
+                self.assertIn(term.row(8)[49], "\u253cX")  # the progress mark in column 50
+                self.assertEqual(term.colours(8, 1)[:2], (10, 0))
+            finally:
+                pass
+        self.assertEqual(term.wait_exit(), 0)
+        term.close()
+        self.assertEqual(term.row(5).strip(), "RENUMBER BBS ENTRIES")
+        self.assertEqual([e["name"].rstrip() for e in decode(self.listing())],
+                         ["Alpha", "Alpha Board", "Beta", "Mid Entry BBS", "zulu board"])
+
+    def test_empty_listing_and_refusals_change_nothing(self):
+        self.dir.write("QUILLARD.BBS", b"")
+        status, out, err = run_kit(self.dir.path, "renumber")
+        self.assertEqual(status, 0, err)
+        self.assertIn(b"nothing to renumber", out)
+        self.assertEqual(self.listing(), b"")
+
+        # Both empty: an empty listing, no run-time error.
+        self.dir.write("empty.bbs", b"")
+        status, out, err = run_kit(self.dir.path, "import", "quillard", "empty.bbs", "/P=X")
+        self.assertEqual(status, 0, err)
+        self.assertEqual(self.listing(), b"")
+
+        self.dir.write("QUILLARD.BBS", encode(1, name="Alpha"))
+        for args in (("import", "quillard", "empty.bbs"), ("import", "other", "empty.bbs", "/P=X"),
+                     ("import", "quillard", "none.bbs", "/P=X"), ("import", "x.templ", "none.txt", "/P=X")):
+            with self.subTest(args=args):
+                status, out, err = run_kit(self.dir.path, *args)
+                self.assertEqual(status, 0, err)
+                self.assertEqual(self.listing(), encode(1, name="Alpha"))
+        # Another node holds the lock past the wait: the tool says so and changes nothing.
+        with ListingLock(self.dir.path):
+            status, out, err = run_kit(self.dir.path, "renumber", env={"QUILLARD_LOCKWAIT": "1"})
+        self.assertEqual(status, 0, err)
+        self.assertIn(b"!! QUILLARD.BBS is locked by another program; nothing changed, try again !!",
+                      out.splitlines())
+
+    def test_import_waiting_for_a_door_save_keeps_both_changes(self):
+        self.dir.write("QUILLARD.BBS", encode(1, name="Beta"))
+        self.dir.write("other.bbs", encode(1, name="Alpha"))
+        # The door holds the lock while it saves; the import starts meanwhile and must merge into
+        # the listing as the door left it, not as it was when the import started.
+        saver = threading.Thread(target=door_save, args=(self.dir.path, "Gamma"), kwargs={"hold": 1.0})
+        saver.start()
+        time.sleep(0.2)
+        status, out, err = run_kit(self.dir.path, "IMPORT", "QUILLARD", "other.bbs", "/P=X")
+        saver.join()
+        self.assertEqual(status, 0, err)
+        self.assertEqual([(e["number"], e["name"]) for e in decode(self.listing())],
+                         [(1, "Alpha"), (2, "Beta"), (3, "Gamma")])
+
+    def test_imports_and_door_saves_racing_lose_nothing(self):
+        self.dir.write("QUILLARD.BBS", encode(1, name="Base"))
+        self.dir.write("t.templ", b"BBSNAME:01-01#30\r\n")
+        rounds = 4
+        bad, failures = [], []
+        stop = threading.Event()
+
+        def watch():
+            # Readers take no lock: the listing must always be there, whole and in order.
+            path = self.dir.file("QUILLARD.BBS")
+            while not stop.is_set():
+                try:
+                    with open(path, "rb") as f:
+                        data = f.read()
+                except FileNotFoundError:
+                    bad.append("listing missing")
+                    continue
+                numbers = [e["number"] for e in decode(data)]
+                if len(data) % 452 or numbers != list(range(1, len(numbers) + 1)):
+                    bad.append("listing broken: %d bytes, %r" % (len(data), numbers[:5]))
+
+        def doors():
+            for r in range(rounds * 3):
+                door_save(self.dir.path, "Door %02d" % r, hold=random.random() * 0.05)
+                time.sleep(random.random() * 0.05)
+
+        def importer(kind, n):
+            # One run per entry, so that runs and saves interleave.
+            for r in range(rounds):
+                name = "%s %d-%d" % (kind, n, r)
+                source = "%s%d-%d" % (kind, n, r)
+                if kind == "List":
+                    self.dir.write(source, encode(0, name=name))
+                    args = ["IMPORT", "QUILLARD", source, "/P=X"]
+                else:
+                    self.dir.write(source, name.encode() + b"\r\n")
+                    args = ["IMPORT", "t.templ", source, "/P=X"]
+                done = subprocess.run([program("quillkit")] + args, cwd=self.dir.path,
+                                      env={"QUILLARD": self.dir.path}, capture_output=True,
+                                      timeout=120)
+                if done.returncode != 0 or b"locked" in done.stdout:
+                    failures.append((args, done.returncode, done.stderr))
+                time.sleep(random.random() * 0.05)
+
+        threads = [threading.Thread(target=watch), threading.Thread(target=doors)]
+        threads += [threading.Thread(target=importer, args=(kind, n))
+                    for kind in ("List", "Text") for n in range(2)]
+        for t in threads:
+            t.start()
+        for t in threads[1:]:
+            t.join()
+        stop.set()
+        threads[0].join()
+        self.assertEqual(failures, [])
+        self.assertEqual(bad, [])
+        names = [e["name"].rstrip() for e in decode(self.listing())]
+        expected = (["Base"] + ["Door %02d" % r for r in range(rounds * 3)]
+                    + ["%s %d-%d" % (kind, n, r) for kind in ("List", "Text") for n in range(2)
+                       for r in range(rounds)])
+        self.assertEqual(sorted(names), sorted(expected))
+        self.assertEqual([e["number"] for e in decode(self.listing())], list(range(1, len(names) + 1)))
+        self.assertEqual(names, sorted(names, key=lambda n: n.upper()))
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,125 @@
+"""QUILLKIT in the end-to-end tests: listing records, runs without and with a terminal, and a
+stand-in for the door's save that changes the listing the way every program must (lock, temporary
+file, fsync, rename)."""
+
+import fcntl
+import os
+import struct
+import time
+
+from harness import Terminal, program, run_plain
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "tools")
+
+# (field, capacity) of a ListingEntry after its 16-bit number.
+FIELDS = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
+          ("baud", 20), ("hours", 20), ("networks", 60), ("comment1", 60), ("comment2", 60),
+          ("comment3", 60), ("poster", 35)]
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), "rb") as f:
+        return f.read()
+
+
+def encode(number=0, **fields):
+    """A 452-byte ListingEntry; texts are code page 437 bytes (str is taken as latin-1 bytes)."""
+    out = struct.pack("<h", number)
+    for field, capacity in FIELDS:
+        value = fields.get(field, b"")
+        if isinstance(value, str):
+            value = value.encode("latin-1")
+        value = value[:capacity]
+        out += bytes([len(value)]) + value + b"\0" * (capacity - len(value))
+    return out
+
+
+def decode(data):
+    """Every record of a listing-format file as a dict (texts as latin-1 str)."""
+    out = []
+    for at in range(0, len(data) - len(data) % 452, 452):
+        record = data[at:at + 452]
+        entry = {"number": struct.unpack("<h", record[:2])[0]}
+        offset = 2
+        for field, capacity in FIELDS:
+            entry[field] = record[offset + 1:offset + 1 + record[offset]].decode("latin-1")
+            offset += capacity + 1
+        out.append(entry)
+    return out
+
+
+def name_key(name):
+    up = bytes(c - 32 if 97 <= c <= 122 else c for c in name.encode("latin-1"))
+    return up[:30].ljust(30, b" ")
+
+
+def criteria(**keywords):
+    """A 176-byte SearchCriteria record; keywords by search field number, e.g. f3="YORK"."""
+    switches = bytearray(8)
+    words = b""
+    for field in range(1, 9):
+        word = keywords.get("f%d" % field, "").encode("latin-1")
+        switches[field - 1] = 1 if word else 0
+        words += bytes([len(word)]) + word + b"\0" * (20 - len(word))
+    return bytes(switches) + words
+
+
+def run_kit(data_dir, *args, cwd=None, stdin=b"", env=None):
+    """QUILLKIT without a terminal: (status, stdout, stderr)."""
+    full_env = {"QUILLARD": data_dir}
+    full_env.update(env or {})
+    return run_plain([program("quillkit")] + list(args), stdin=stdin, env=full_env,
+                     cwd=cwd or data_dir)
+
+
+def run_kit_on_terminal(data_dir, *args, cwd=None, keys=(), env=None, timeout=30):
+    """QUILLKIT on a pseudo-terminal; the Terminal after the program ended."""
+    full_env = {"QUILLARD": data_dir}
+    full_env.update(env or {})
+    term = Terminal([program("quillkit")] + list(args), env=full_env, cwd=cwd or data_dir)
+    try:
+        for key in keys:
+            term.settle(0.3)
+            term.send(key)
+        term.wait_exit(timeout)
+    finally:
+        term.close()
+    return term
+
+
+class ListingLock:
+    """The listing's lock as another node holds it: a POSIX record lock on QUILLARD.LCK."""
+
+    def __init__(self, data_dir):
+        self.file = open(os.path.join(data_dir, "QUILLARD.LCK"), "a+b")
+
+    def __enter__(self):
+        fcntl.lockf(self.file, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *exc):
+        fcntl.lockf(self.file, fcntl.LOCK_UN)
+        self.file.close()
+
+
+def door_save(data_dir, name, hold=0.0, **fields):
+    """Adds an entry as the door's save does: under the lock, the listing is read, the entry put
+    at its place in name order, the rest renumbered, and the new file renamed over the old."""
+    listing = os.path.join(data_dir, "QUILLARD.BBS")
+    with ListingLock(data_dir):
+        try:
+            with open(listing, "rb") as f:
+                entries = decode(f.read())
+        except FileNotFoundError:
+            entries = []
+        entries.append(dict(fields, name=name))
+        entries.sort(key=lambda e: name_key(e["name"]))
+        temp = os.path.join(data_dir, "temporv2.dat")
+        with open(temp, "wb") as out:
+            for number, entry in enumerate(entries, 1):
+                out.write(encode(number, **{k: v for k, v in entry.items() if k != "number"}))
+            out.flush()
+            os.fsync(out.fileno())
+        if hold:
+            time.sleep(hold)
+        os.rename(temp, listing)
