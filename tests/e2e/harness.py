@@ -41,11 +41,13 @@ def program(name):
 class Terminal:
     """A program on a pseudo-terminal of `cols` x `rows`, with an emulated screen."""
 
-    def __init__(self, argv, env=None, cwd=None, cols=80, rows=25, charset="cp437"):
+    def __init__(self, argv, env=None, cwd=None, cols=80, rows=25, charset="cp437", ansi_bbs=False):
+        """`ansi_bbs`: the terminal homes the cursor on ESC [2J, as BBS callers' terminals do."""
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.Stream(self.screen)
         self.raw = b""
         self.charset = charset
+        self.ansi_bbs = ansi_bbs
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace") if charset == "utf8" else None
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -83,6 +85,8 @@ class Terminal:
             text = chunk.decode("cp437")
         # BBS terminals clear the screen on a form feed.
         text = text.replace("\x0c", "\x1b[2J\x1b[H")
+        if self.ansi_bbs:
+            text = text.replace("\x1b[2J", "\x1b[2J\x1b[H")
         self.stream.feed(text)
 
     def pump(self, timeout=0.1):
@@ -297,7 +301,7 @@ class Door:
         if env:
             full_env.update(env)
         self.term = Terminal([program("quillard")] + list(args), env=full_env, cwd=self.dir.path,
-                             charset=charset)
+                             charset=charset, ansi_bbs=True)
 
     def __getattr__(self, name):
         # The terminal's reading and typing: door.send, door.wait_for, door.row, ...
