@@ -49,67 +49,72 @@ int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
     return state.count;
 }
 
+// The merge and the renumbering, with the lock held: writes the new listing to `temp` and says
+// whether it is to take the listing's place.
+bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
+                    std::optional<dos::RecordFile>& listing, dos::RecordFile& temp,
+                    bool& renumbered) {
+    const std::string mergedPath = dos::JoinPath(dataDirectory, "temporv3.DAT");
+    // A missing listing is merged as an empty one; committing then creates it.
+    bool listingMissing = !listing;
+    if (listingMissing) {
+        console::WriteLine("! Warning! The file >" + dataDirectory +
+                           "QUILLARD.BBS< was not found!!");
+        console::WriteLine("* Creating empty QUILLARD.BBS file to merge with Temporary File");
+    }
+    std::optional<dos::RecordFile> sourceFile;
+    if (!source.entries) sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
+    dos::RecordFile merged = dos::RecordFile::Create(mergedPath, kListingEntrySize);
+    if (!source.entries && !sourceFile) {
+        console::WriteLine("ABORTING! The SOURCE File to IMPORT: [" + source.path +
+                           "] was not found!");
+        merged.Close();
+        return listingMissing;
+    }
+
+    MergeCursor fromListing, fromSource;
+    if (listing) fromListing.file = &*listing;
+    if (sourceFile) fromSource.file = &*sourceFile;
+    if (source.entries) fromSource.entries = &*source.entries;
+    // Counted before anything is written: entry numbers are 16-bit.
+    if (CountAfterRenumbering(fromListing, fromSource) > kMaxEntries) {
+        console::WriteLine("!! The listing would pass " + std::to_string(kMaxEntries) +
+                           " entries: import refused, nothing changed !!");
+        merged.Close();
+        dos::DeleteIfExists(mergedPath);
+        return false;
+    }
+    MergeEntries(fromListing, fromSource, [&](const ListingEntry& entry) {
+        WriteEntry(merged, entry);
+        console::WriteLine(entry.name + " saved to file!");
+    });
+    merged.Close();
+    if (sourceFile) sourceFile->Close();
+
+    ShowRenumberTitle();
+    dos::RecordFile mergedListing = dos::RecordFile::OpenRead(mergedPath, kListingEntrySize);
+    if (mergedListing.Eof()) {
+        // Nothing on either side: the listing stays (or becomes) an empty one.
+        ShowNothingToRenumber(dataDirectory);
+    } else {
+        ShowRenumberStart();
+        RenumberEntries(mergedListing, temp);
+        renumbered = true;
+    }
+    mergedListing.Close();
+    dos::DeleteFile(mergedPath);
+    return true;
+}
+
 } // namespace
 
 void MergeIntoListing(const std::string& dataDirectory, const MergeSource& source) {
-    const std::string mergedPath = dos::JoinPath(dataDirectory, "temporv3.DAT");
     bool renumbered = false;
     // What the screen holds shows while the lock is waited for.
     console::Flush();
     ReplaceOutcome outcome =
         ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
-            // A missing listing is merged as an empty one; committing then creates it.
-            bool listingMissing = !listing;
-            if (listingMissing) {
-                console::WriteLine("! Warning! The file >" + dataDirectory +
-                                   "QUILLARD.BBS< was not found!!");
-                console::WriteLine(
-                    "* Creating empty QUILLARD.BBS file to merge with Temporary File");
-            }
-            std::optional<dos::RecordFile> sourceFile;
-            if (!source.entries)
-                sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
-            dos::RecordFile merged = dos::RecordFile::Create(mergedPath, kListingEntrySize);
-            if (!source.entries && !sourceFile) {
-                console::WriteLine("ABORTING! The SOURCE File to IMPORT: [" + source.path +
-                                   "] was not found!");
-                merged.Close();
-                return listingMissing;
-            }
-
-            MergeCursor fromListing, fromSource;
-            if (listing) fromListing.file = &*listing;
-            if (sourceFile) fromSource.file = &*sourceFile;
-            if (source.entries) fromSource.entries = &*source.entries;
-            // Counted before anything is written: entry numbers are 16-bit.
-            if (CountAfterRenumbering(fromListing, fromSource) > kMaxEntries) {
-                console::WriteLine("!! The listing would pass " + std::to_string(kMaxEntries) +
-                                   " entries: the import is refused and nothing was changed !!");
-                merged.Close();
-                dos::DeleteIfExists(mergedPath);
-                return false;
-            }
-            MergeEntries(fromListing, fromSource, [&](const ListingEntry& entry) {
-                WriteEntry(merged, entry);
-                console::WriteLine(entry.name + " saved to file!");
-            });
-            merged.Close();
-            if (sourceFile) sourceFile->Close();
-
-            ShowRenumberTitle();
-            dos::RecordFile mergedListing =
-                dos::RecordFile::OpenRead(mergedPath, kListingEntrySize);
-            if (mergedListing.Eof()) {
-                // Nothing on either side: the listing stays (or becomes) an empty one.
-                ShowNothingToRenumber(dataDirectory);
-            } else {
-                ShowRenumberStart();
-                RenumberEntries(mergedListing, temp);
-                renumbered = true;
-            }
-            mergedListing.Close();
-            dos::DeleteFile(mergedPath);
-            return true;
+            return MergeUnderLock(dataDirectory, source, listing, temp, renumbered);
         });
     if (outcome == ReplaceOutcome::Replaced && renumbered) ShowRenumberDone();
     if (outcome == ReplaceOutcome::LockTimeout) ShowListingLocked();
