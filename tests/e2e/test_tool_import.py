@@ -8,8 +8,9 @@ import threading
 import time
 import unittest
 
-from harness import ScratchDir, program
-from tool_support import ListingLock, decode, door_save, encode, run_kit, run_kit_on_terminal
+from harness import ScratchDir, Terminal, program
+from tool_support import (ListingLock, add_entry_in_place, decode, door_save, encode, run_kit,
+                          run_kit_on_terminal)
 
 TEMPLATE = (b"; where each field stands\r\n"
             b"BBSNAME:01-01#30\r\n"
@@ -138,20 +139,16 @@ class ToolImportTest(unittest.TestCase):
         # The screen of a template import up to its merge, with the renumbering held back by the
         # lock so that the screen can be read.
         with ListingLock(self.dir.path):
-            from harness import Terminal
             term = Terminal([program("quillkit"), "IMPORT", "my.templ", "bbses.txt", "/p=x"],
                             env={"QUILLARD": self.dir.path}, cwd=self.dir.path)
-            try:
-                term.wait_for(">> Sorting Imported Entries.. Please Wait..")
-                term.settle(0.5)
-                self.assertEqual(term.row(5).strip(), "IMPORTING BBS ENTRIES")
-                self.assertEqual(term.row(7), "> Creating a Temporary File from the Textfile- Please Wait..")
-                self.assertEqual(term.colours(7, 1)[:2], (11, 0))
-                self.assertEqual(term.row(8)[:43], ">> Sorting Imported Entries.. Please Wait..")
-                self.assertIn(term.row(8)[49], "\u253cX")  # the progress mark in column 50
-                self.assertEqual(term.colours(8, 1)[:2], (10, 0))
-            finally:
-                pass
+            term.wait_for(">> Sorting Imported Entries.. Please Wait..")
+            term.settle(0.5)
+            self.assertEqual(term.row(5).strip(), "IMPORTING BBS ENTRIES")
+            self.assertEqual(term.row(7), "> Creating a Temporary File from the Textfile- Please Wait..")
+            self.assertEqual(term.colours(7, 1)[:2], (11, 0))
+            self.assertEqual(term.row(8)[:43], ">> Sorting Imported Entries.. Please Wait..")
+            self.assertIn(term.row(8)[49], "\u253cX")  # the progress mark in column 50
+            self.assertEqual(term.colours(8, 1)[:2], (10, 0))
         self.assertEqual(term.wait_exit(), 0)
         term.close()
         self.assertEqual(term.row(5).strip(), "RENUMBER BBS ENTRIES")
@@ -190,11 +187,14 @@ class ToolImportTest(unittest.TestCase):
         self.dir.write("other.bbs", encode(1, name="Alpha"))
         # The door holds the lock while it saves; the import starts meanwhile and must merge into
         # the listing as the door left it, not as it was when the import started.
-        saver = threading.Thread(target=door_save, args=(self.dir.path, "Gamma"), kwargs={"hold": 1.0})
-        saver.start()
-        time.sleep(0.2)
-        status, out, err = run_kit(self.dir.path, "IMPORT", "QUILLARD", "other.bbs", "/P=X")
-        saver.join()
+        with ListingLock(self.dir.path):
+            proc = subprocess.Popen([program("quillkit"), "IMPORT", "QUILLARD", "other.bbs", "/P=X"],
+                                    cwd=self.dir.path, env={"QUILLARD": self.dir.path},
+                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            time.sleep(0.3)
+            add_entry_in_place(self.dir.path, "Gamma")
+        out, err = proc.communicate(timeout=60)
+        status = proc.returncode
         self.assertEqual(status, 0, err)
         self.assertEqual([(e["number"], e["name"]) for e in decode(self.listing())],
                          [(1, "Alpha"), (2, "Beta"), (3, "Gamma")])

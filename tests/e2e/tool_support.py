@@ -105,21 +105,26 @@ class ListingLock:
 def door_save(data_dir, name, hold=0.0, **fields):
     """Adds an entry as the door's save does: under the lock, the listing is read, the entry put
     at its place in name order, the rest renumbered, and the new file renamed over the old."""
-    listing = os.path.join(data_dir, "QUILLARD.BBS")
     with ListingLock(data_dir):
-        try:
-            with open(listing, "rb") as f:
-                entries = decode(f.read())
-        except FileNotFoundError:
-            entries = []
-        entries.append(dict(fields, name=name))
-        entries.sort(key=lambda e: name_key(e["name"]))
-        temp = os.path.join(data_dir, "temporv2.dat")
-        with open(temp, "wb") as out:
-            for number, entry in enumerate(entries, 1):
-                out.write(encode(number, **{k: v for k, v in entry.items() if k != "number"}))
-            out.flush()
-            os.fsync(out.fileno())
-        if hold:
-            time.sleep(hold)
-        os.rename(temp, listing)
+        add_entry_in_place(data_dir, name, hold, **fields)
+
+
+def add_entry_in_place(data_dir, name, hold=0.0, **fields):
+    """The door's save with the lock already held by the caller."""
+    listing = os.path.join(data_dir, "QUILLARD.BBS")
+    try:
+        with open(listing, "rb") as f:
+            entries = decode(f.read())
+    except FileNotFoundError:
+        entries = []
+    entries.append(dict(fields, name=name))
+    entries.sort(key=lambda e: name_key(e["name"]))
+    temp = os.path.join(data_dir, "temporv2.dat")
+    with open(temp, "wb") as out:
+        for number, entry in enumerate(entries, 1):
+            out.write(encode(number, **{k: v for k, v in entry.items() if k != "number"}))
+        out.flush()
+        os.fsync(out.fileno())
+    if hold:
+        time.sleep(hold)
+    os.rename(temp, listing)
