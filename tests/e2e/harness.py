@@ -194,6 +194,29 @@ class Terminal:
             self.master = -1
 
 
+class PtyScreen(Terminal):
+    """A pseudo-terminal with an emulated screen and no program of its own: the far end of a
+    serial line, or a screen a program is told to write to. `path` is the device's name."""
+
+    def __init__(self, cols=80, rows=25, charset="cp437", ansi_bbs=True):
+        self.screen = pyte.Screen(cols, rows)
+        self.stream = pyte.Stream(self.screen)
+        self.raw = b""
+        self.charset = charset
+        self.ansi_bbs = ansi_bbs
+        self._decoder = codecs.getincrementaldecoder("utf-8")("replace") if charset == "utf8" else None
+        self.master, self._slave = os.openpty()
+        fcntl.ioctl(self._slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
+        self.path = os.ttyname(self._slave)
+        self.process = None
+
+    def close(self):
+        for fd in (self.master, self._slave):
+            if fd >= 0:
+                os.close(fd)
+        self.master = self._slave = -1
+
+
 class ScratchDir:
     """A temporary directory, removed afterwards; `sample=True` starts it as a copy of sample/."""
 

@@ -10,6 +10,7 @@ import unittest
 
 from harness import Door, dorinfo, entry_record, sample_records
 
+BANNER = "QUILLARD.EXE : The Foremost BBS Listings Door"
 STAMP = r" ! \d\d-\d\d-\d\d  \d\d:\d\d:\d\d   "
 
 USAGE = [
@@ -126,6 +127,41 @@ class StartUpTest(DoorTestCase):
             self.assertEqual(door.wait_exit(), 4)
         door.logdir = logdir
         self.assert_err_log(door, "QUILL001.ERR", ["Cannot Find Dorinfo1.Def"] * 2)
+
+
+class RipStartTest(DoorTestCase):
+    def exitinfo(self, flag):
+        record = bytearray(2363)
+        record[2276] = flag
+        return bytes(record)
+
+    def test_rip_logo_from_the_command_line_or_exitinfo(self):
+        with open(os.path.join(os.path.dirname(__file__), "../../sample/BBS_LOGO.RIP"), "rb") as f:
+            logo = f.read().split(b"\r\n")[0]
+        cases = [
+            # (parameters, EXITINFO.BBS RIP flag or None for no file, logo shown)
+            (["/R+"], None, True),
+            ([], 1, True),
+            (["/R-"], 1, False),
+            (["/R"], 1, False),
+            (["/R+", "/R-"], None, False),
+            ([], 0, False),
+            ([], None, False),
+        ]
+        for args, flag, shown in cases:
+            with self.subTest(args=args, flag=flag):
+                files = {} if flag is None else {"EXITINFO.BBS": self.exitinfo(flag)}
+                door = self.start(["/S=0"] + args, listing="sample", drop=dorinfo(), files=files)
+                if shown:
+                    door.wait_raw(logo)
+                    # Only the space bar leaves the logo.
+                    door.send("\rx")
+                    door.settle()
+                    self.assertNotIn(BANNER.encode(), door.raw)
+                    door.send(" ")
+                door.wait_for(BANNER)
+                self.assertEqual(logo in door.raw, shown)
+                door.close()
 
 
 class EndTest(DoorTestCase):

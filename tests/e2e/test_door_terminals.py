@@ -3,42 +3,14 @@ only what is meant for the caller, the sysop's local screen (DOORKIT_LOCAL) gets
 UTF-8 terminal in local mode gets the box characters and accented letters right."""
 
 import os
-import select
 import signal
 import unittest
 
-from harness import Door, dorinfo, sample_records
+from harness import Door, PtyScreen, dorinfo, sample_records
 
 # Texts that only the local screen may show.
 LOCAL_ONLY = ["Desqview not detected...", "Fossil", " - Terminate - ", "Node 001", "QUILLARD v3.30",
               "Carrier lost", "Carrier Lost"]
-
-
-class LocalScreen:
-    """A second pseudo-terminal standing in for the sysop's screen."""
-
-    def __init__(self):
-        self.master, self.slave = os.openpty()
-        self.path = os.ttyname(self.slave)
-        self.data = b""
-
-    def read(self):
-        while True:
-            try:
-                ready, _, _ = select.select([self.master], [], [], 0.2)
-                if not ready:
-                    break
-                chunk = os.read(self.master, 65536)
-            except OSError:
-                break
-            if not chunk:
-                break
-            self.data += chunk
-        return self.data.decode("cp437", "replace")
-
-    def close(self):
-        os.close(self.master)
-        os.close(self.slave)
 
 
 class RemoteCallerTest(unittest.TestCase):
@@ -53,7 +25,7 @@ class RemoteCallerTest(unittest.TestCase):
             self.assertNotIn(text, raw)
 
     def test_browse_and_quit(self):
-        local = LocalScreen()
+        local = PtyScreen()
         self.addCleanup(local.close)
         door = self.start(listing=sample_records(3), env={"DOORKIT_LOCAL": local.path})
         door.wait_for("Enter Choice:")
@@ -66,7 +38,8 @@ class RemoteCallerTest(unittest.TestCase):
         self.assertIn("Returning to QUILL POINT BBS", door.row(4))
         self.assert_nothing_local(door)
         # The sysop's screen got the local-only texts and the caller's screens.
-        shown = local.read()
+        local.settle()
+        shown = local.raw.decode("cp437")
         for text in ["Desqview not detected...", "QUILLARD v3.30 - Terminate - ", "Amber Lantern", "Node 001"]:
             self.assertIn(text, shown)
 
@@ -82,6 +55,37 @@ class RemoteCallerTest(unittest.TestCase):
         door = self.start([])
         self.assertEqual(door.wait_exit(), 0)
         self.assertEqual(door.raw, b"")
+
+
+class SerialCallerTest(unittest.TestCase):
+    """A caller on a serial device (DOORKIT_PORT): the door's own terminal is the local screen."""
+
+    def test_caller_on_the_port_and_the_sysop_on_standard_output(self):
+        line = PtyScreen()
+        self.addCleanup(line.close)
+        door = Door(["/S=0"], listing=sample_records(3), drop=dorinfo(port="COM2"),
+                    env={"DOORKIT_PORT": line.path})
+        self.addCleanup(door.close)
+        line.wait_for("Enter Choice:")
+        self.assertTrue(line.row(5).startswith("[   1] Amber Lantern"))
+        self.assertEqual(line.row(24), "")
+        door.wait_for("Enter Choice:")
+        self.assertIn("Fossil Active", door.raw.decode("cp437"))
+        self.assertIn("Node 001", door.row(24))
+        self.assertNotIn("Fossil", line.raw.decode("cp437"))
+        line.send("q")
+        self.assertEqual(door.wait_exit(), 0)
+        line.wait_for("Returning to QUILL POINT BBS")
+
+    def test_a_port_that_cannot_be_opened_ends_with_0_after_the_farewell(self):
+        door = Door(["/S=0"], listing=sample_records(3), drop=dorinfo(port="COM2"),
+                    env={"DOORKIT_PORT": "/nonexistent/ttyS1"})
+        self.addCleanup(door.close)
+        self.assertEqual(door.wait_exit(), 0)
+        raw = door.raw.decode("cp437")
+        self.assertIn("\aFossil not installed", raw)
+        self.assertIn("Returning to QUILL POINT BBS", "\n".join(door.rows()))
+        self.assertEqual(door.logs(), [])
 
 
 class Utf8TerminalTest(unittest.TestCase):
