@@ -80,7 +80,15 @@ int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
     if (directory.empty() || (directory.back() != '/' && directory.back() != '\\')) {
         directory += '/';
     }
-    if (UpgradeListing(directory, format) == UpgradeResult::EmptyOldListing) {
+    UpgradeResult result;
+    try {
+        result = UpgradeListing(directory, format);
+    } catch (const dos::RunTimeError&) {
+        // The screen so far goes out before the report, or it would be drawn over it.
+        console::Flush();
+        throw;
+    }
+    if (result == UpgradeResult::EmptyOldListing) {
         console::WriteLine();
         console::WriteLine("Your old QUILLARD.BBS holds no entries: there is nothing to convert.");
         console::WriteLine("QUILLARD.BBS not changed!!");
