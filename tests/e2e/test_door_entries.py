@@ -1,0 +1,405 @@
+"""Adding and editing entries as a caller sees it: the add screen, the edit screen, the save
+question, the place an entry takes in the listing and its number, the duplicate refusal, the
+ownership rule, an entry that changed on another node while the caller typed, a full listing,
+and the lock that another node holds too long."""
+
+import fcntl
+import os
+import struct
+import unittest
+
+from harness import Door, dorinfo, entry_record
+
+ENTRY_SIZE = 452
+# The default colours.
+REGULAR, HIGHLIGHTED, PROMPTED, ERROR = (2, 0), (15, 4), (15, 1), (14, 5)
+
+_FIELDS = [("name", 2, 30), ("sysop", 33, 30), ("location", 64, 30), ("phone", 95, 13),
+           ("software", 109, 20), ("baud", 130, 20), ("hours", 151, 20), ("networks", 172, 60),
+           ("comment1", 233, 60), ("comment2", 294, 60), ("comment3", 355, 60), ("poster", 416, 35)]
+
+
+def decode(data):
+    """The listing's records as dicts: number and every text field."""
+    entries = []
+    for at in range(0, len(data) - len(data) % ENTRY_SIZE, ENTRY_SIZE):
+        record = data[at:at + ENTRY_SIZE]
+        entry = {"number": struct.unpack("<h", record[:2])[0]}
+        for field, offset, capacity in _FIELDS:
+            length = min(record[offset], capacity)
+            entry[field] = record[offset + 1:offset + 1 + length].decode("cp437")
+        entries.append(entry)
+    return entries
+
+
+def numbered(data):
+    return ["%d %s" % (e["number"], e["name"]) for e in decode(data)]
+
+
+def listing(names, poster="Alice Archer", **fields):
+    """A listing of these names in this order, numbered from 1."""
+    return b"".join(entry_record(n, name, poster=poster, **fields)
+                    for n, name in enumerate(names, 1))
+
+
+def replace_listing(door, data):
+    """Another node's save: a whole new listing renamed over the old one."""
+    temp = door.dir.file("other-node.tmp")
+    with open(temp, "wb") as f:
+        f.write(data)
+    os.replace(temp, door.dir.file("QUILLARD.BBS"))
+
+
+def colour(door, row, col):
+    fg, bg, _ = door.colours(row, col)
+    return fg, bg
+
+
+def screen(door):
+    return "\n".join(door.rows())
+
+
+class EntriesTestCase(unittest.TestCase):
+    def start(self, args=("/S=0",), **kwargs):
+        door = Door(list(args), **kwargs)
+        self.addCleanup(door.close)
+        return door
+
+    def listing_bytes(self, door):
+        return door.dir.read("QUILLARD.BBS")
+
+    def type_fields(self, door, name, phone="555-0100", location="Springfield", sysop="Sam Sysop",
+                    software="Wildcat", baud="300-33600", hours="24 hours", networks="FidoNet",
+                    comments=("", "", ""), last_enter=True):
+        door.wait_for("Enter name of BBS")
+        values = [name, phone, location, sysop, software, baud, hours, networks] + list(comments)
+        for value in values[:-1]:
+            door.send(value + "\r")
+        door.send(values[-1] + ("\r" if last_enter else ""))
+
+    def command(self, door, keys):
+        """Keys for the browser; page() then waits for the page drawn after them."""
+        door.term.raw = b""
+        door.send(keys)
+
+    def page(self, door, entries=None):
+        door.wait_raw(b"Enter Choice: ", timeout=60)
+        door.settle()
+        if entries is not None:
+            self.assertIn("[%d Entries]" % entries, screen(door))
+
+    def add(self, door, name, answer="s", **fields):
+        """A from the browser, the nine fields, E, and the answer to the save question."""
+        self.command(door, "a")
+        self.type_fields(door, name, **fields)
+        self.end_editing(door, answer)
+
+    def end_editing(self, door, answer):
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("e")
+        door.wait_for("[S]ave listing, [Q]uit without Saving :")
+        door.term.raw = b""
+        if answer:
+            door.send(answer)
+        if answer in ("s", "S"):
+            door.wait_raw(b"Please Wait..")
+
+    def saved(self, door, name):
+        """Waits for the saved line and returns its row's text."""
+        key = name.upper().ljust(30)[:30]
+        line = "The " + key + " Entry has been saved to File.."
+        rows = door.wait_for(line)
+        return next(row.rstrip() for row in rows if line in row)
+
+    def edit(self, door, number):
+        self.command(door, "e")
+        door.wait_for("Enter Number of the entry you would like to EDIT")
+        door.send("%d\r" % number)
+
+    def quit(self, door):
+        door.send("q")
+        self.assertEqual(door.wait_exit(), 0)
+
+
+class AddTest(EntriesTestCase):
+    def test_first_listing_then_before_all_and_after_all(self):
+        door = self.start()
+        door.wait_for("Would you like to create a FIRST LISTING?")
+        door.send("y")
+        self.type_fields(door, "Foo BBS", phone="(555) 010-44770", networks="FidoNet, RBBSNet",
+                         comments=("Games", "Files", "Chat"), last_enter=False)
+        door.settle()
+
+        # The add screen: prompts in the regular-text colour, boxes in the prompted-field colour.
+        self.assertEqual(door.row(1), " " * 22 + "BBS Listing Door : Add a BBS Entry")
+        self.assertEqual(colour(door, 1, 23), (14, 1))
+        self.assertEqual(door.row(2), "")
+        expected = [
+            "Enter name of BBS       :[Foo BBS" + "." * 23 + "]",
+            "Enter Number of BBS     :[(555) 010-44770",
+            "Enter Location of BBS   :[Springfield" + "." * 19 + "]",
+            "Enter Sysop of BBS      :[Sam Sysop" + "." * 21 + "]",
+            "Enter BBS Software      :[Wildcat" + "." * 13 + "]",
+            "Enter Min/Max Baud Rate :[300-33600" + "." * 11 + "]",
+            "Enter Hours of Operation:[24 hours" + "." * 12 + "]",
+            "What Networks does the BBS participate in? (i.e. Fido, Ournet, Adultlinks)",
+            "->[FidoNet, RBBSNet" + "." * 44 + "]",
+            "Enter Additional Comments (3 lines).. Games, Novelties, Network Addresses.",
+            "1:[Games" + "." * 55 + "]",
+            "2:[Files" + "." * 55 + "]",
+            "3:[Chat" + "." * 56 + "]",
+        ]
+        self.assertEqual([door.row(n) for n in range(3, 16)], expected)
+        self.assertEqual(colour(door, 3, 1), REGULAR)
+        self.assertEqual(colour(door, 3, 26), PROMPTED)
+        self.assertEqual(colour(door, 3, 40), PROMPTED)
+        self.assertEqual(colour(door, 3, 27), (15, 0))  # typed text in white
+        self.assertEqual(door.cursor(), (15, 8))
+
+        door.send("\r")
+        door.wait_for("Edit a BBS Entry")
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        self.assertEqual(door.row(4), "[2] Number    : (555)010-4477")
+        self.end_editing(door, "s")
+        self.assertEqual(self.saved(door, "Foo BBS"),
+                         "The FOO BBS" + " " * 23 + " Entry has been saved to File..")
+
+        self.page(door, 1)
+        (entry,) = decode(self.listing_bytes(door))
+        self.assertEqual(entry, {
+            "number": 1, "name": "Foo BBS", "sysop": "Sam Sysop", "location": "Springfield",
+            "phone": "(555)010-4477", "software": "Wildcat", "baud": "300-33600",
+            "hours": "24 hours", "networks": "FidoNet, RBBSNet", "comment1": "Games",
+            "comment2": "Files", "comment3": "Chat", "poster": "Alice Archer"})
+        self.assertEqual(door.colours(5, 78), (11, 0, True))
+
+        self.add(door, "AAA First")
+        self.saved(door, "AAA First")
+        self.page(door, 2)
+        self.assertEqual(numbered(self.listing_bytes(door)), ["1 AAA First", "2 Foo BBS"])
+        self.add(door, "Zed Last")
+        self.saved(door, "Zed Last")
+        self.page(door, 3)
+        self.assertEqual(numbered(self.listing_bytes(door)),
+                         ["1 AAA First", "2 Foo BBS", "3 Zed Last"])
+        self.assertTrue(door.row(7).startswith("[   3] Zed Last"))
+        self.quit(door)
+
+    def test_a_phone_number_loses_its_blanks_and_is_cut_to_thirteen(self):
+        # (typed, stored): 15 characters are read.
+        cases = [("(555) 010-4477", "(555)010-4477"), ("1 800 555 01044", "180055501044"),
+                 ("+1-555-010-4477", "+1-555-010-44")]
+        door = self.start(listing=listing(["Aaa"]))
+        for n, (typed, stored) in enumerate(cases):
+            self.add(door, "Phone %d" % n, phone=typed)
+            self.saved(door, "Phone %d" % n)
+        self.page(door, 4)
+        phones = {e["name"]: e["phone"] for e in decode(self.listing_bytes(door))}
+        for n, (typed, stored) in enumerate(cases):
+            self.assertEqual(phones["Phone %d" % n], stored, typed)
+        self.quit(door)
+
+    def test_a_name_already_listed_is_refused_and_the_listing_keeps_every_byte(self):
+        door = self.start(listing=listing(["Aaa", "Foo BBS", "Zed"]))
+        before = self.listing_bytes(door)
+        # Other capitals and trailing blanks give the same name key.
+        for typed in ["FOO BBS ", "foo bbs"]:
+            with self.subTest(typed=typed):
+                self.add(door, typed)
+                rows = door.wait_for(" is already listed here!")
+                row = next(n for n in range(1, 26) if "is already listed" in door.row(n))
+                self.assertEqual(door.row(row), "The BBS: " + typed + " is already listed here!")
+                self.assertEqual(colour(door, row, 1), (11, 0))
+                self.assertEqual(colour(door, row, 10), (15, 4))
+                self.assertEqual(colour(door, row, 10 + len(typed)), (11, 0))
+                self.assertEqual(self.listing_bytes(door), before)
+                self.assertFalse(door.dir.exists("temporv2.dat"))
+        # A blank before the name is another key, sorting before every letter.
+        self.add(door, " Foo BBS")
+        self.saved(door, " Foo BBS")
+        self.page(door, 4)
+        self.assertEqual(numbered(self.listing_bytes(door)),
+                         ["1  Foo BBS", "2 Aaa", "3 Foo BBS", "4 Zed"])
+        self.quit(door)
+
+    def test_quit_at_the_save_question_leaves_the_listing_byte_for_byte(self):
+        door = self.start(listing=listing(["Aaa", "Bbb"]))
+        before = self.listing_bytes(door)
+        self.add(door, "Ccc", answer="q")
+        door.wait_raw(b"Quit without Saving!")
+        self.page(door, 2)
+        self.assertEqual(self.listing_bytes(door), before)
+        self.edit(door, 1)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("7")
+        door.send("Nights\r")
+        self.end_editing(door, "Q")
+        self.page(door, 2)
+        self.assertEqual(self.listing_bytes(door), before)
+        self.quit(door)
+
+    def test_a_first_listing_that_is_not_saved_leaves_no_listing(self):
+        door = self.start()
+        door.wait_for("Would you like to create a FIRST LISTING?")
+        door.send("Y")
+        self.type_fields(door, "Foo")
+        self.end_editing(door, "q")
+        door.wait_for("Would you like to create a FIRST LISTING?")
+        self.assertFalse(door.dir.exists("QUILLARD.BBS"))
+        door.send("n")
+        self.assertEqual(door.wait_exit(), 0)
+        self.assertFalse(door.dir.exists("QUILLARD.BBS"))
+
+    def test_a_full_listing_refuses_an_add_before_anything_is_typed(self):
+        names = ["BBS %05d" % n for n in range(1, 32768)]
+        door = self.start(listing=listing(names))
+        before = self.listing_bytes(door)
+        self.page(door, 32767)
+        self.command(door, "a")
+        door.wait_for("The BBS Listing is full (32767 entries)! No entry can be added.")
+        self.assertNotIn("Enter name of BBS", screen(door))
+        self.page(door, 32767)
+        self.assertEqual(self.listing_bytes(door), before)
+        self.quit(door)
+
+
+class EditTest(EntriesTestCase):
+    def test_an_edit_that_keeps_the_name_keeps_place_and_number(self):
+        door = self.start(listing=listing(["Aaa", "Bbb", "Ccc"]))
+        before = decode(self.listing_bytes(door))
+        self.edit(door, 2)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        self.assertEqual(door.row(1), " " * 21 + "BBS Listing Door : Edit a BBS Entry")
+        self.assertEqual(door.row(3), "[1] Name      : Bbb")
+        self.assertEqual(door.cursor(), (15, 37))
+
+        door.send("7")
+        door.wait_for("Enter Hours of Operation:")
+        self.assertEqual(door.row(16), "Enter Hours of Operation:[" + "." * 20 + "]")
+        self.assertEqual(door.cursor(), (16, 27))
+        door.send("Nights only\r")
+        door.wait_for("[7] Hours     : Nights only")
+        door.settle()
+        # Redrawn in place on its row; the rows where it was typed are cleared.
+        self.assertEqual(door.row(9), "[7] Hours     : Nights only")
+        self.assertEqual(door.row(3), "[1] Name      : Bbb")
+        for row in range(16, 20):
+            self.assertEqual(door.row(row), "", "row %d" % row)
+        self.assertEqual(door.row(15), "[1..9] to change or [E]nd Editing :")
+
+        self.end_editing(door, "s")
+        self.saved(door, "Bbb")
+        self.page(door, 3)
+        after = decode(self.listing_bytes(door))
+        before[1]["hours"] = "Nights only"
+        self.assertEqual(after, before)
+        self.quit(door)
+
+    def test_an_edit_that_changes_the_name_moves_the_entry(self):
+        door = self.start(listing=listing(["Aaa", "Bbb", "Ccc", "Ddd"]))
+        self.edit(door, 1)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("1")
+        door.wait_for("Enter name of BBS")
+        self.assertEqual(door.cursor(), (16, 27))
+        door.send("Czz\r")
+        self.end_editing(door, "s")
+        self.saved(door, "Czz")
+        self.page(door, 4)
+        self.assertEqual(numbered(self.listing_bytes(door)), ["1 Bbb", "2 Ccc", "3 Czz", "4 Ddd"])
+        self.quit(door)
+
+    def test_the_sysop_edits_another_callers_entry_and_the_poster_stays(self):
+        door = self.start(listing=listing(["Aaa", "Bbb"], poster="Bob Baker"),
+                          drop=dorinfo(caller=("Sysop", "Quill")))
+        self.edit(door, 2)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("4")
+        door.wait_for("Enter Sysop of BBS")
+        door.send("New Sysop\r")
+        self.end_editing(door, "s")
+        self.saved(door, "Bbb")
+        self.page(door, 2)
+        entry = decode(self.listing_bytes(door))[1]
+        self.assertEqual((entry["number"], entry["sysop"], entry["poster"]),
+                         (2, "New Sysop", "Bob Baker"))
+        self.quit(door)
+
+    def test_a_caller_may_not_edit_another_callers_entry(self):
+        # The same name in other capitals is another caller too.
+        data = listing(["Aaa"], poster="Bob Baker") + entry_record(2, "Bbb", poster="ALICE ARCHER")
+        door = self.start(listing=data)
+        for number in (1, 2):
+            with self.subTest(number=number):
+                self.edit(door, number)
+                door.wait_for("You cannot edit this entry since you did not post it!")
+                row = next(n for n in range(1, 26) if "You cannot edit" in door.row(n))
+                self.assertEqual(colour(door, row, 1), ERROR)
+                self.assertNotIn("Edit a BBS Entry", screen(door))
+                self.page(door, 2)
+        self.assertEqual(self.listing_bytes(door), data)
+        self.quit(door)
+
+    def test_an_edit_to_another_entrys_name_is_refused_and_the_entry_stays(self):
+        # Code 130 (small e acute) and 144 (capital E acute) give one key; a listing that the
+        # tools' import made can hold both.
+        data = listing(["Aaa", "Bbb", "Caf\u00e9 Board", "CAF\u00c9 BOARD"])
+        door = self.start(listing=data)
+        self.edit(door, 1)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("1")
+        door.wait_for("Enter name of BBS")
+        door.send("bbb \r")
+        self.end_editing(door, "s")
+        door.wait_for("The BBS: bbb  is already listed here!")
+        self.page(door, 4)
+        self.assertEqual(self.listing_bytes(door), data)
+
+        self.edit(door, 4)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("7")
+        door.send("Nights\r")
+        self.end_editing(door, "s")
+        door.wait_for("The BBS: CAF\u00c9 BOARD is already listed here!")
+        self.page(door, 4)
+        self.assertEqual(self.listing_bytes(door), data)
+        self.quit(door)
+
+    def test_an_entry_changed_on_another_node_while_the_caller_typed_is_left_alone(self):
+        door = self.start(listing=listing(["Bbb", "Ccc", "Ddd"]))
+        self.edit(door, 2)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("7")
+        door.send("Nights\r")
+        door.wait_for("[7] Hours     : Nights")
+        # Meanwhile another node adds Abc: number 2 is Bbb now.
+        other = listing(["Abc", "Bbb", "Ccc", "Ddd"])
+        replace_listing(door, other)
+        self.end_editing(door, "s")
+        door.wait_for("Entry # 2 was changed by another caller meanwhile. Nothing done!")
+        row = next(n for n in range(1, 26) if "was changed by another" in door.row(n))
+        self.assertEqual(colour(door, row, 1), ERROR)
+        # Nothing changed, and the listing is shown again as it is now.
+        self.page(door, 4)
+        self.assertEqual(self.listing_bytes(door), other)
+        self.assertTrue(door.row(5).startswith("[   1] Abc"))
+        self.quit(door)
+
+
+class LockTest(EntriesTestCase):
+    def test_a_lock_held_too_long_ends_the_door_with_nine_and_changes_nothing(self):
+        data = listing(["Aaa", "Bbb"])
+        door = self.start(listing=data, env={"QUILLARD_LOCKWAIT": "1"})
+        self.add(door, "Ccc", answer="")
+        # Another node holds the lock while this one saves.
+        with open(door.dir.file("QUILLARD.LCK"), "a+b") as lock:
+            fcntl.lockf(lock, fcntl.LOCK_EX)
+            door.send("s")
+            self.assertEqual(door.wait_exit(timeout=15), 9)
+        self.assertEqual(self.listing_bytes(door), data)
+        self.assertFalse(door.dir.exists("temporv2.dat"))
+        self.assertIn("File Lock Timeout", door.log("QUILL001.ERR"))
+
+
+if __name__ == "__main__":
+    unittest.main()
