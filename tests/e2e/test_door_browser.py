@@ -65,6 +65,21 @@ class PagingTest(BrowserTestCase):
         self.assertNotIn("[B]ack", door.row(22))
         self.quit(door)
 
+    def test_help_keeps_the_page_and_relist_goes_to_the_top(self):
+        door = self.start(listing=sample_records(16))
+        door.wait_for("Enter Choice:")
+        door.send("m")
+        door.wait_for("[  16]")
+        door.raw = b""
+        door.send("h")
+        door.wait_raw(b"BBS Listing")  # the help page went by
+        door.wait_for("[B]ack one page")
+        self.assertTrue(door.row(5).startswith("[  16] "))
+        door.send("r")
+        door.wait_for("[M]ore")
+        self.assertTrue(door.row(5).startswith("[   1] "))
+        self.quit(door)
+
     def test_exactly_fifteen_entries_show_the_end_bar_without_more_or_back(self):
         door = self.start(listing=sample_records(15))
         door.wait_for("Enter Choice:")

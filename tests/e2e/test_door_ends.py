@@ -199,6 +199,18 @@ class EndTest(DoorTestCase):
         self.assertEqual(door.wait_exit(), 8)
         self.assert_err_log(door, "QUILL001.ERR", ["Forced Exit via RAXIT Semaphore"])
 
+    def test_no_minutes_left_ends_with_2(self):
+        door = self.start(listing=sample_records(3), drop=dorinfo(minutes=0))
+        self.assertEqual(door.wait_exit(), 2)
+        self.assert_err_log(door, "QUILL001.ERR", ["Time Limit Exceeded"])
+        self.assertIn("QUILLARD v3.30 - Terminate - Time limit exceeded", "\n".join(door.rows()))
+
+    def test_sigterm_ends_with_255_and_no_log(self):
+        door = self.at_prompt()
+        os.kill(door.process.pid, signal.SIGTERM)
+        self.assertEqual(door.wait_exit(), 255)
+        self.assertEqual(door.logs(), [])
+
     def test_ctrl_c_ends_with_255_and_no_log(self):
         door = self.at_prompt()
         door.send("\x03")
