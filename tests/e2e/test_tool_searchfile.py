@@ -66,6 +66,13 @@ class SearchFileScriptTest(unittest.TestCase):
                     self.assertIn(b"To use this search file, type:  QUILLKIT LISTING <textfile> "
                                   b"find.sch", out.splitlines())
 
+    def test_the_form_is_drawn_again_only_after_a_key_it_takes(self):
+        # Without a terminal every drawing of the form is written out again.
+        _, out = self.make(b"\r\x1b0\n9\nA\nx\n6\n2400\n\n0\ns")
+        self.assertEqual(out.count(b"  Search File Parameters "), 2)
+        _, out = self.make(b"1\na\n1\n\n2\nb\ne")
+        self.assertEqual(out.count(b"  Search File Parameters "), 4)
+
     def test_an_empty_name_is_asked_for_again(self):
         status, out, err = run_kit(self.dir.path, "SEARCHFILE",
                                    stdin=b"\n\nnamed.sch\n1\nx\ns\n")
@@ -153,7 +160,7 @@ class SearchFileTerminalTest(unittest.TestCase):
         self.assertEqual(term.colours(18, 7)[:2], (11, 4))
         self.assertEqual(term.colours(18, 14)[:2], (11, 0))
 
-        # Keys the form does not take: no output at all, so no redraw.
+        # Keys the form does not take change nothing on the screen.
         before = len(term.raw)
         for key in ("\r", "\x1b", "0", "9", "a", "\x1b[A"):
             self.type(key)
