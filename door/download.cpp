@@ -48,6 +48,7 @@ void RunTransferProgram(const TransferEntry& entry, const std::string& file) {
     if (!doorkit::RunProgram(entry.Program, TransferCommandLine(entry, file))) {
         PutLine(kErrorMessageColor,
                 "ERROR! Inform Sysop that " + entry.Program + " could not be started!");
+        doorkit::Delay(2000);
     }
 }
 
