@@ -263,6 +263,33 @@ class AddTest(EntriesTestCase):
         self.quit(door)
 
 
+class PlainCallerTest(EntriesTestCase):
+    def test_without_ansi_the_texts_follow_one_another_and_every_field_is_shown_again(self):
+        # A remote caller on standard input and output: the terminal shows what the caller gets.
+        door = self.start(listing=listing(["Aaa"]), drop=dorinfo(graphics=0, port="COM1"))
+        self.page(door, 1)
+        self.command(door, "a")
+        self.type_fields(door, "Bbb")
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("7")
+        door.wait_for("Enter Hours of Operation:")
+        door.send("Nights\r")
+        door.wait_for("[7] Hours     : Nights")
+        door.settle()
+        typed = door.term.raw
+        self.end_editing(door, "s")
+        self.saved(door, "Bbb")
+        self.page(door, 2)
+        text = (typed + door.term.raw).decode("cp437")
+        self.assertNotIn("\x1b[", text)
+        self.assertNotIn("[....", text)
+        self.assertIn("Enter name of BBS       :Bbb\r\n", text)
+        self.assertIn("[7] Hours     : 24 hours", text)
+        self.assertIn("[1] Name      : Bbb" + " " * 57 + "\r\n", text)
+        self.assertEqual(decode(self.listing_bytes(door))[1]["hours"], "Nights")
+        self.quit(door)
+
+
 class EditTest(EntriesTestCase):
     def test_an_edit_that_keeps_the_name_keeps_place_and_number(self):
         door = self.start(listing=listing(["Aaa", "Bbb", "Ccc"]))
