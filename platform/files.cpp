@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -689,7 +690,14 @@ __attribute__((noinline)) void CommitReplacement(RecordFile& temp, std::string_v
     }
 }
 
+void IgnoreFileSizeSignal() {
+    // Past a file size limit (ulimit -f) the kernel would kill the program with SIGXFSZ in the
+    // middle of a write; ignored, the write fails with EFBIG and becomes run-time error 101.
+    std::signal(SIGXFSZ, SIG_IGN);
+}
+
 int RunMain(const std::function<int()>& body) {
+    IgnoreFileSizeSignal();
     try {
         return body();
     } catch (const RunTimeError& e) {

@@ -208,6 +208,10 @@ bool SyncEnabled();
 // How long writers wait for the listing lock: QUILLARD_LOCKWAIT seconds, 30 by default.
 std::chrono::milliseconds LockWait();
 
+// A write past the process's file size limit fails as a disk write error (101) instead of
+// killing the program; RunMain and the door kit's start call it.
+void IgnoreFileSizeSignal();
+
 // Runs a program's body and turns an escaping RunTimeError into the DOS report on standard
 // error ("Runtime error N at SSSS:OOOO." and the file and reason) and exit status N.
 int RunMain(const std::function<int()>& body);

@@ -1,9 +1,28 @@
 // The name sort of imported entries: the Shell sort that the tool always used, done on records
 // in memory with the same gaps, comparisons and exchanges, so equal names end in the same order.
+#include <algorithm>
 #include <numeric>
 
 #include "listing/listing.h"
 #include "tools/import.h"
+
+namespace {
+
+// The sort key order: a prefix before the longer key, except that the shorter key is compared as
+// if blank-filled, as NameKey is. The two agree on every name without a character below the
+// blank; with one (a tab in a text listing) only NameKey's order lets the merge and the
+// renumbering that follow keep the listing in order with no key twice.
+bool SortsAfter(const std::string& a, const std::string& b) {
+    const std::size_t length = std::max(a.size(), b.size());
+    for (std::size_t k = 0; k < length; ++k) {
+        const auto x = static_cast<unsigned char>(k < a.size() ? a[k] : ' ');
+        const auto y = static_cast<unsigned char>(k < b.size() ? b[k] : ' ');
+        if (x != y) return x > y;
+    }
+    return a.size() > b.size();
+}
+
+} // namespace
 
 void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark) {
     const std::size_t n = entries.size();
@@ -23,7 +42,7 @@ void SortByName(std::vector<ListingEntry>& entries, const std::function<void(cha
         for (std::size_t i = gap + 1; i <= n; ++i) {
             for (std::size_t j = i - gap; j > 0; j -= gap) {
                 if (mark) mark(kCompareMark);
-                if (!(key(j) > key(j + gap))) break;
+                if (!SortsAfter(key(j), key(j + gap))) break;
                 std::swap(order[j - 1], order[j + gap - 1]);
                 if (mark) mark(kExchangeMark);
                 if (j <= gap) break;

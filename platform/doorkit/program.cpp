@@ -83,7 +83,8 @@ ChildLink LinkForChild() {
 
 [[noreturn]] void StartChild(const ChildLink& link, const std::string& path,
                              const std::vector<std::string>& words, int reportFd) {
-    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE}) std::signal(signal, SIG_DFL);
+    // An ignored signal stays ignored across exec: the archiver and protocol get the defaults.
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -77,6 +77,7 @@ void InstallSignalHandlers() {
     for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
     // A closed connection shows as EPIPE on the write, which the output path turns into code 1.
     std::signal(SIGPIPE, SIG_IGN);
+    dos::IgnoreFileSizeSignal();
     hangupFlag = 0;
     interruptFlag = 0;
 }
