@@ -1,6 +1,6 @@
 // Display files: ShowRawFile (the RIP screens: a clear, then every line with CR LF) and ShowFile
-// (the help pages: ".ANS" for an ANSI caller when it exists, else ".ASC"), with their messages
-// for a file that is not there.
+// (the help pages: ".ANS" for an ANSI caller when it exists, else ".ASC", with a pause after each
+// screenful and at the end), with their messages for a file that is not there.
 #include <string>
 
 #include "platform/doorkit/kit_state.h"
@@ -11,6 +11,17 @@ namespace {
 // Long enough for any line of a screen file: the lines are sent unchanged, never cut.
 constexpr std::size_t kLongestLine = 1 << 20;
 constexpr char kDosEndOfFile = 26;
+// Lines of a display file that fit above the pause prompt on a 24-row caller's screen.
+constexpr int kPageLines = 23;
+constexpr std::string_view kPausePrompt = "Press any key to continue...";
+
+// Waits for a key under the prompt, then wipes the prompt so the page goes on in its place.
+void PausePage() {
+    WriteText(0, 7, 0, kPausePrompt);
+    ReadKey();
+    kit::Emit("\r" + std::string(kPausePrompt.size(), ' ') + "\r",
+              "\r" + std::string(kPausePrompt.size(), ' ') + "\r");
+}
 
 bool HasExtension(std::string_view name) {
     std::size_t slash = name.find_last_of("/\\");
@@ -48,24 +59,33 @@ void ShowFile(int, int, int, std::string_view name, std::string_view directory) 
     if (!file) {
         WriteText(0, 1, 0, "ShowFile Error: missing file: ");
         WriteLine(0, 5, 0, path);
+        PausePage();
         return;
     }
     // A display file is sent as its bytes, up to the DOS end-of-file mark that many files carry
-    // before trailing records the caller must not see.
+    // before trailing records the caller must not see. The door draws its next screen right
+    // after a page, so the caller gets a key pause after every screenful and at the end.
     std::string chunk;
     std::uint64_t count = file->Count();
+    int lines = 0;
     char byte = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
         file->Read(&byte);
         if (byte == kDosEndOfFile) break;
         chunk += byte;
-        if (chunk.size() >= 4096) {
+        if (byte == '\n' && ++lines == kPageLines) {
+            kit::Emit(chunk, chunk);
+            chunk.clear();
+            lines = 0;
+            if (i + 1 < count) PausePage();
+        } else if (chunk.size() >= 4096) {
             kit::Emit(chunk, chunk);
             chunk.clear();
         }
     }
     file->Close();
     if (!chunk.empty()) kit::Emit(chunk, chunk);
+    PausePage();
 }
 
 } // namespace doorkit

@@ -30,30 +30,51 @@ class DisplayTest : public KitTest {
     std::string base_;
 };
 
+// The pause that ends every display file, with the prompt wiped after the key; an ANSI caller
+// gets its colour first.
+const std::string kPlainPause = "Press any key to continue...\r" + std::string(28, ' ') + "\r";
+const std::string kPause = "\x1b[0;0;37;40m" + kPlainPause;
+
 TEST_F(DisplayTest, AnsiCallersGetTheAnsFileWhenItExists) {
     Make("BBSHELP1.ANS", "\x1b[2Jansi page\r\n");
     Make("BBSHELP1.ASC", "plain page\r\n");
+    Type("xyz");
     ShowFile(0, 0, 0, base_, "");
-    EXPECT_EQ(Caller(), "\x1b[2Jansi page\r\n");
+    EXPECT_EQ(Caller(), "\x1b[2Jansi page\r\n" + kPause);
     Call().AnsiOn = false;
     ShowFile(0, 0, 0, base_, "");
-    EXPECT_EQ(Caller(), "plain page\r\n");
+    EXPECT_EQ(Caller(), "plain page\r\n" + kPlainPause);
     Call().AnsiOn = true;
     std::filesystem::remove(dir_ / "BBSHELP1.ANS");
     ShowFile(0, 0, 0, base_, "");
-    EXPECT_EQ(Caller(), "plain page\r\n");
+    EXPECT_EQ(Caller(), "plain page\r\n" + kPause);
 }
 
 TEST_F(DisplayTest, ADisplayFileEndsAtTheDosEndOfFileMark) {
     Make("PAGE.ASC", std::string("shown\r\n\x1aSAUCE00 hidden", 22));
+    Type(" ");
     ShowFile(0, 0, 0, "PAGE.ASC", dir_.string() + "/");
-    EXPECT_EQ(Caller(), "shown\r\n");
+    EXPECT_EQ(Caller(), "shown\r\n" + kPause);
+}
+
+TEST_F(DisplayTest, ALongPagePausesAfterEachScreenful) {
+    std::string page;
+    for (int i = 1; i <= 30; ++i) page += "line " + std::to_string(i) + "\r\n";
+    Make("LONG.ASC", page);
+    Type("ab");
+    ShowFile(0, 0, 0, "LONG.ASC", dir_.string() + "/");
+    std::string sent = Caller();
+    std::size_t first = sent.find(kPause);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(sent.substr(first - 9, 9), "line 23\r\n");
+    EXPECT_NE(sent.find("line 30\r\n" + kPause), std::string::npos);
 }
 
 TEST_F(DisplayTest, AMissingDisplayFileIsNamedInBlueAndMagenta) {
+    Type(" ");
     ShowFile(0, 0, 0, base_, "");
     EXPECT_EQ(Caller(), "\x1b[0;0;34;40mShowFile Error: missing file: \x1b[0;0;35;40m" + base_ +
-                            ".ASC\x1b[0;0;30;40m\r\n\x1b[0;0;35;40m");
+                            ".ASC\x1b[0;0;30;40m\r\n\x1b[0;0;35;40m" + kPause);
 }
 
 TEST_F(DisplayTest, ShowRawFileClearsThenSendsEveryLineWithCrLf) {

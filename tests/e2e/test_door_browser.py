@@ -72,7 +72,8 @@ class PagingTest(BrowserTestCase):
         door.wait_for("[  16]")
         door.raw = b""
         door.send("h")
-        door.wait_raw(b"BBS Listing")  # the help page went by
+        door.wait_for("Press any key to continue...")  # the help page waits to be read
+        door.send(" ")
         door.wait_for("[B]ack one page")
         self.assertTrue(door.row(5).startswith("[  16] "))
         door.send("r")
