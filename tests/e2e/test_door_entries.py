@@ -250,6 +250,21 @@ class AddTest(EntriesTestCase):
         self.assertEqual(door.wait_exit(), 0)
         self.assertFalse(door.dir.exists("QUILLARD.BBS"))
 
+    def test_a_first_listing_keeps_what_another_node_saved_meanwhile(self):
+        door = self.start()
+        door.wait_for("Would you like to create a FIRST LISTING?")
+        other = listing(["Other Node BBS"], poster="Bob Baker")
+        replace_listing(door, other)
+        door.send("y")
+        door.wait_for("Enter name of BBS")
+        self.assertEqual(self.listing_bytes(door), other)
+        self.type_fields(door, "Foo BBS")
+        self.end_editing(door, "s")
+        self.saved(door, "Foo BBS")
+        self.page(door, 2)
+        self.assertEqual(numbered(self.listing_bytes(door)), ["1 Foo BBS", "2 Other Node BBS"])
+        self.quit(door)
+
     def test_a_full_listing_refuses_an_add_before_anything_is_typed(self):
         names = ["BBS %05d" % n for n in range(1, 32768)]
         door = self.start(listing=listing(names))
