@@ -19,8 +19,7 @@ SCRIPT = os.path.join(SOURCE_DIR, "serve-telnet")
 
 def load_service():
     loader = importlib.machinery.SourceFileLoader("serve_telnet", SCRIPT)
-    spec = importlib.util.spec_from_loader("serve_telnet", loader)
-    module = importlib.util.module_from_spec(spec)
+    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("serve_telnet", loader))
     loader.exec_module(module)
     return module
 
