@@ -53,7 +53,9 @@ PAGES = {
     3: ("QUILLARD BBS Listing Door : Search Help", SEARCH_INTRO, SEARCH_ITEMS),
 }
 
-RULE = "\xc4" * 77
+RULE = "\u2500" * 77  # code page 437 box character 196
+# Each page starts on a clear screen, as a form feed gives on a BBS terminal.
+CLEAR = "\x0c"
 
 
 def sgr(fg, bg=0):
@@ -66,10 +68,10 @@ def help_page(page, ansi):
     title, intro, items = PAGES[page]
     lines = []
     if ansi:
-        lines.append(sgr(14, 1) + title.center(79) + sgr(7))
+        lines.append(CLEAR + sgr(14, 1) + title.center(79) + sgr(7))
         lines.append(sgr(14) + RULE)
     else:
-        lines.append(title.center(79).rstrip())
+        lines.append(CLEAR + title.center(79).rstrip())
         lines.append(RULE)
     for text in intro:
         lines.append((sgr(11) if ansi else "") + "  " + text)
