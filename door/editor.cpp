@@ -247,20 +247,24 @@ ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChang
 
             // The records stream through: the removed one is dropped and those behind it
             // numbered one lower, then the added one is placed before the first key above its
-            // own, and everything behind it numbered on from it.
+            // own, and everything behind it numbered on from it. They stay stored records,
+            // only their numbers and names looked at: this runs over the whole listing on
+            // every save.
             bool removed = false;
             bool placed = !change.Added;
             bool overflow = false; // only a listing whose numbers were damaged gets there
             int lastNumber = 0;
-            auto put = [&](ListingEntry& entry, int number) {
+            auto put = [&](ListingRecord& record, int number) {
                 overflow = overflow || number > kMaxEntries;
-                entry.number = static_cast<std::int16_t>(number);
-                WriteEntry(temp, entry);
+                SetRecordNumber(record, static_cast<std::int16_t>(number));
+                temp.Write(record.data());
                 lastNumber = number;
             };
+            ListingRecord record;
+            std::string entryKey;
             while (listing && !listing->Eof()) {
-                ListingEntry entry = ReadEntry(*listing);
-                int number = entry.number;
+                listing->Read(record.data());
+                int number = RecordNumber(record);
                 if (removing > 0) {
                     if (number == removing) {
                         removed = true;
@@ -269,25 +273,25 @@ ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChang
                     if (number > removing) --number;
                 }
                 if (placed) {
-                    put(entry, change.Added ? lastNumber + 1 : number);
+                    put(record, change.Added ? lastNumber + 1 : number);
                     continue;
                 }
-                const std::string entryKey = DoorNameKey(entry.name);
+                DoorNameKeyInto(RecordName(record), entryKey);
                 if (entryKey == key) {
                     outcome = ChangeOutcome::Duplicate;
                     return false;
                 }
                 if (entryKey < key) {
-                    put(entry, number);
+                    put(record, number);
                     continue;
                 }
-                ListingEntry added = *change.Added;
+                ListingRecord added = EncodeEntry(*change.Added);
                 put(added, number);
-                put(entry, lastNumber + 1);
+                put(record, lastNumber + 1);
                 placed = true;
             }
             if (!placed) {
-                ListingEntry added = *change.Added;
+                ListingRecord added = EncodeEntry(*change.Added);
                 put(added, lastNumber + 1);
             }
             if (overflow) {

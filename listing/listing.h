@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,7 @@ const std::string& SearchFieldText(const ListingEntry& entry, int field);
 
 // The door's upper-casing: a-z and the small accented letters of code page 437.
 unsigned char UpperChar(unsigned char c);
+unsigned char UpperAsciiChar(unsigned char c);
 std::string UpperText(std::string_view text);
 // The tools' upper-casing: a-z only.
 std::string UpperAsciiText(std::string_view text);
@@ -40,6 +42,9 @@ std::string UpperAsciiText(std::string_view text);
 // UpperText, the tools' (NameKey) a-z only.
 std::string DoorNameKey(std::string_view name);
 std::string NameKey(std::string_view name);
+// The same written into `key`, whose storage is reused: for loops over the whole listing.
+void DoorNameKeyInto(std::string_view name, std::string& key);
+void NameKeyInto(std::string_view name, std::string& key);
 
 // --- the match rule --------------------------------------------------------------------------
 
@@ -50,6 +55,12 @@ using UpperCaser = std::string (*)(std::string_view);
 bool MatchesCriteria(const ListingEntry& entry, const SearchCriteria& criteria, int activeCount,
                      UpperCaser upper);
 int ActiveSwitchCount(const SearchCriteria& criteria);
+// The rule on a stored record, upper-casing character by character (UpperChar for the door,
+// UpperAsciiChar for the tools): only the active fields are looked at and nothing is decoded,
+// for the loops that run over the whole listing (the door does on every page cycle).
+using CharUpper = unsigned char (*)(unsigned char);
+bool RecordMatchesCriteria(std::span<const unsigned char, kListingEntrySize> record,
+                           const SearchCriteria& criteria, int activeCount, CharUpper upper);
 // All switches off, all keywords empty, `searchOff` true.
 void ResetCriteria(SearchCriteria& criteria, bool& searchOff);
 
@@ -65,6 +76,8 @@ dos::RecordFile OpenAtPosition(const std::string& path, long n);
 
 // Reads the next entry of an open listing-format file.
 ListingEntry ReadEntry(dos::RecordFile& file);
+// The same into `entry`, reusing its texts' storage (DecodeEntry).
+void ReadEntry(dos::RecordFile& file, ListingEntry& entry);
 void WriteEntry(dos::RecordFile& file, const ListingEntry& entry);
 
 // Rewrites the search result file from the listing with the door's match rule; the number of
@@ -80,6 +93,9 @@ std::optional<ColorScheme> ReadColorScheme(const std::string& path);
 
 // Writes the eleven lines of one entry in the detailed listings.
 void WriteDetailedEntryBlock(dos::TextWriter& out, const ListingEntry& entry);
+// The same from a stored record, without decoding it.
+void WriteDetailedEntryBlock(dos::TextWriter& out,
+                             std::span<const unsigned char, kListingEntrySize> record);
 
 // --- changing the listing --------------------------------------------------------------------
 

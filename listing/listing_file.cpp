@@ -22,6 +22,12 @@ ListingEntry ReadEntry(dos::RecordFile& file) {
     return DecodeEntry(record);
 }
 
+void ReadEntry(dos::RecordFile& file, ListingEntry& entry) {
+    ListingRecord record;
+    file.Read(record.data());
+    DecodeEntry(record, entry);
+}
+
 void WriteEntry(dos::RecordFile& file, const ListingEntry& entry) {
     ListingRecord record = EncodeEntry(entry);
     file.Write(record.data());
@@ -37,7 +43,7 @@ long BuildSearchResult(const std::string& listingPath, const std::string& result
         ListingRecord record;
         while (!listing->Eof()) {
             listing->Read(record.data());
-            if (active == 0 || MatchesCriteria(DecodeEntry(record), criteria, active, UpperText)) {
+            if (active == 0 || RecordMatchesCriteria(record, criteria, active, UpperChar)) {
                 result.Write(record.data());
                 ++written;
             }

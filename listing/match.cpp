@@ -23,6 +23,36 @@ bool MatchesCriteria(const ListingEntry& entry, const SearchCriteria& criteria, 
     return matched == activeCount;
 }
 
+bool RecordMatchesCriteria(std::span<const unsigned char, kListingEntrySize> record,
+                           const SearchCriteria& criteria, int activeCount, CharUpper upper) {
+    using namespace entry_offset;
+    struct StoredField {
+        std::size_t offset, capacity;
+    };
+    // Search fields 1 to 8 where the record keeps them.
+    static constexpr StoredField kFields[8] = {
+        {kName, kNameWidth},   {kSysop, kSysopWidth},       {kLocation, kLocationWidth},
+        {kPhone, kPhoneWidth}, {kSoftware, kSoftwareWidth}, {kBaudRates, kBaudWidth},
+        {kHours, kHoursWidth}, {kNetworks, kNetworksWidth},
+    };
+    int matched = 0;
+    for (int field = 0; field < 8; ++field) {
+        if (!criteria.switches[field]) continue;
+        const std::string& keyword = criteria.keywords[field];
+        if (keyword.empty()) continue;
+        std::string_view text =
+            TextView(record.data() + kFields[field].offset, kFields[field].capacity);
+        char upperText[kNetworksWidth];
+        for (std::size_t k = 0; k < text.size(); ++k) {
+            upperText[k] = static_cast<char>(upper(static_cast<unsigned char>(text[k])));
+        }
+        if (std::string_view(upperText, text.size()).find(keyword) != std::string_view::npos) {
+            ++matched;
+        }
+    }
+    return matched == activeCount;
+}
+
 void ResetCriteria(SearchCriteria& criteria, bool& searchOff) {
     criteria = SearchCriteria{};
     searchOff = true;

@@ -38,16 +38,18 @@ void EncodeText(std::string_view text, std::size_t capacity, unsigned char* fiel
     std::memset(field + 1 + length, 0, capacity - length);
 }
 
-std::string DecodeText(const unsigned char* field, std::size_t capacity) {
+std::string_view TextView(const unsigned char* field, std::size_t capacity) {
     // A damaged length byte must never make us read past the field.
     std::size_t length = std::min<std::size_t>(field[0], capacity);
-    return std::string(reinterpret_cast<const char*>(field + 1), length);
+    return {reinterpret_cast<const char*>(field + 1), length};
+}
+
+std::string DecodeText(const unsigned char* field, std::size_t capacity) {
+    return std::string(TextView(field, capacity));
 }
 
 void EncodeEntry(const ListingEntry& entry, std::span<unsigned char, kListingEntrySize> out) {
-    auto number = static_cast<std::uint16_t>(entry.number);
-    out[0] = static_cast<unsigned char>(number & 0xFF);
-    out[1] = static_cast<unsigned char>(number >> 8);
+    SetRecordNumber(out, entry.number);
     for (const TextField& f : kTextFields) {
         EncodeText(entry.*f.member, f.capacity, out.data() + f.offset);
     }
@@ -64,14 +66,33 @@ ListingRecord EncodeEntry(const ListingEntry& entry) {
 
 ListingEntry DecodeEntry(std::span<const unsigned char, kListingEntrySize> record) {
     ListingEntry entry;
-    entry.number = static_cast<std::int16_t>(record[0] | (record[1] << 8));
+    DecodeEntry(record, entry);
+    return entry;
+}
+
+void DecodeEntry(std::span<const unsigned char, kListingEntrySize> record, ListingEntry& entry) {
+    entry.number = RecordNumber(record);
+    // assign() keeps the string's storage, so a reused entry allocates nothing.
     for (const TextField& f : kTextFields) {
-        entry.*f.member = DecodeText(record.data() + f.offset, f.capacity);
+        (entry.*f.member).assign(TextView(record.data() + f.offset, f.capacity));
     }
     for (int i = 0; i < 3; ++i) {
-        entry.comments[i] = DecodeText(record.data() + kCommentOffsets[i], kCommentWidth);
+        entry.comments[i].assign(TextView(record.data() + kCommentOffsets[i], kCommentWidth));
     }
-    return entry;
+}
+
+std::int16_t RecordNumber(std::span<const unsigned char, kListingEntrySize> record) {
+    return static_cast<std::int16_t>(record[0] | (record[1] << 8));
+}
+
+void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record, std::int16_t number) {
+    auto value = static_cast<std::uint16_t>(number);
+    record[0] = static_cast<unsigned char>(value & 0xFF);
+    record[1] = static_cast<unsigned char>(value >> 8);
+}
+
+std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record) {
+    return TextView(record.data() + kName, kNameWidth);
 }
 
 CriteriaRecord EncodeCriteria(const SearchCriteria& criteria) {

@@ -59,10 +59,21 @@ void EncodeEntry(const ListingEntry& entry, std::span<unsigned char, kListingEnt
 ListingRecord EncodeEntry(const ListingEntry& entry);
 // A length byte above the field's capacity is clamped to it.
 ListingEntry DecodeEntry(std::span<const unsigned char, kListingEntrySize> record);
+// The same into `entry`, reusing the storage of its texts: a loop over the whole listing then
+// allocates nothing per entry.
+void DecodeEntry(std::span<const unsigned char, kListingEntrySize> record, ListingEntry& entry);
+// The entry number and the name of a stored record, the rest left undecoded. Loops that copy
+// the whole listing copy stored records as they are: the bytes after a text's length are not
+// significant, and every reader clamps a length byte to its field.
+std::int16_t RecordNumber(std::span<const unsigned char, kListingEntrySize> record);
+void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record, std::int16_t number);
+std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record);
 
 // Length-prefixed strings of `capacity` characters in capacity + 1 bytes.
 void EncodeText(std::string_view text, std::size_t capacity, unsigned char* field);
 std::string DecodeText(const unsigned char* field, std::size_t capacity);
+// The text of a field where it is stored, its length clamped to `capacity`.
+std::string_view TextView(const unsigned char* field, std::size_t capacity);
 
 // Which of the eight search fields a search looks at, and the keyword of each.
 struct SearchCriteria {

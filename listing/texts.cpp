@@ -1,5 +1,6 @@
 // Text operations shared by every program: directory normalising, blank removal, search field
 // labels, the two upper-casings and the two name keys built on them.
+#include <algorithm>
 #include <array>
 
 #include "listing/listing.h"
@@ -80,6 +81,10 @@ unsigned char UpperChar(unsigned char c) {
     return kUpperTable[c];
 }
 
+unsigned char UpperAsciiChar(unsigned char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 32) : c;
+}
+
 std::string UpperText(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
@@ -99,4 +104,18 @@ std::string DoorNameKey(std::string_view name) {
 }
 std::string NameKey(std::string_view name) {
     return KeyOf(UpperAsciiText(name));
+}
+
+void DoorNameKeyInto(std::string_view name, std::string& key) {
+    key.assign(name.substr(0, std::min(name.size(), kNameWidth)));
+    for (char& c : key) c = static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
+    key.resize(kNameWidth, ' ');
+}
+
+void NameKeyInto(std::string_view name, std::string& key) {
+    key.assign(name.substr(0, std::min(name.size(), kNameWidth)));
+    for (char& c : key) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    }
+    key.resize(kNameWidth, ' ');
 }

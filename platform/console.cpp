@@ -232,10 +232,63 @@ void CheckBreak() {
     if (device::BreakRequested()) Break();
 }
 
+// How many characters from `at` are printable ASCII, at most `limit`.
+std::size_t PrintableRun(std::string_view text, std::size_t at, std::size_t limit) {
+    std::size_t n = 0;
+    while (n < limit && at + n < text.size()) {
+        auto character = static_cast<unsigned char>(text[at + n]);
+        if (character < 32 || character >= 127) break;
+        ++n;
+    }
+    return n;
+}
+
+// Printable ASCII characters on the cursor's row, short of its last column: what
+// PlainCharacter and PutCharacter do for each of them, done for all at once. A tool's import
+// writes tens of thousands of lines, and one character at a time they cost more than the files.
+void WriteRun(State& s, std::string_view run) {
+    Screen& screen = s.screen;
+    const int column = screen.column;
+    const int last = column + static_cast<int>(run.size()) - 1;
+    if (!s.terminal) {
+        if (s.plainLength > 0 && screen.row != s.plainRow) {
+            s.out += '\n';
+            s.plainLength = 0;
+        }
+        s.plainRow = screen.row;
+        if (last > s.plainLength) {
+            // Columns this line already holds are not written again.
+            std::size_t skip = 0;
+            if (column <= s.plainLength) {
+                skip = static_cast<std::size_t>(s.plainLength - column + 1);
+            } else {
+                s.out.append(static_cast<std::size_t>(column - 1 - s.plainLength), ' ');
+            }
+            s.out.append(run.substr(skip));
+            s.plainLength = last;
+        }
+    }
+    for (std::size_t k = 0; k < run.size(); ++k) {
+        screen.At(column + static_cast<int>(k), screen.row) = {static_cast<unsigned char>(run[k]),
+                                                               screen.attribute};
+    }
+    screen.column = last + 1;
+}
+
 void WriteBytes(std::string_view text) {
     State& s = S();
-    for (char ch : text) {
-        auto character = static_cast<unsigned char>(ch);
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        // The last column of the row is left to PutCharacter, which wraps and scrolls.
+        const int room = s.screen.right - s.screen.column;
+        if (room > 1) {
+            const std::size_t run = PrintableRun(text, at, static_cast<std::size_t>(room));
+            if (run > 1) {
+                WriteRun(s, text.substr(at, run));
+                at += run - 1;
+                continue;
+            }
+        }
+        auto character = static_cast<unsigned char>(text[at]);
         switch (character) {
         case 7: s.bell = s.terminal; break;
         case 8: BackSpace(s.screen); break;

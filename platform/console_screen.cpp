@@ -1,6 +1,8 @@
 // The console's cell model: window, cursor, wrap and scroll as the PC's text console did them.
 #include "platform/console_screen.h"
 
+#include <algorithm>
+
 namespace console {
 
 void ResetScreen(Screen& screen) {
@@ -53,8 +55,17 @@ void BackSpace(Screen& screen) {
 }
 
 void ScrollWindow(Screen& screen) {
-    for (int r = screen.top; r < screen.bottom; ++r) {
-        for (int c = screen.left; c <= screen.right; ++c) screen.At(c, r) = screen.At(c, r + 1);
+    if (screen.left == 1 && screen.right == kColumns) {
+        // The window's rows lie one after the other: one move, not a copy cell by cell. A
+        // tool's run scrolls once for every line it shows, tens of thousands in an import.
+        Cell* first = &screen.At(1, screen.top);
+        std::copy(first + kColumns, first + (screen.bottom - screen.top + 1) * kColumns, first);
+    } else {
+        for (int r = screen.top; r < screen.bottom; ++r) {
+            for (int c = screen.left; c <= screen.right; ++c) {
+                screen.At(c, r) = screen.At(c, r + 1);
+            }
+        }
     }
     for (int c = screen.left; c <= screen.right; ++c) {
         screen.At(c, screen.bottom) = {' ', screen.attribute};

@@ -113,6 +113,23 @@ void WriteAll(int fd, const unsigned char* data, std::size_t size, const std::st
     }
 }
 
+// The position of the first CR or LF, or `size`. Searched in short pieces, so that a file whose
+// lines end in only one of the two is not searched to the buffer's end for the other each line.
+std::size_t LineEndIn(const unsigned char* data, std::size_t size) {
+    constexpr std::size_t kPiece = 256;
+    for (std::size_t at = 0; at < size; at += kPiece) {
+        const std::size_t piece = std::min(kPiece, size - at);
+        const void* cr = std::memchr(data + at, '\r', piece);
+        const std::size_t end =
+            cr ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data)
+               : at + piece;
+        const void* lf = std::memchr(data + at, '\n', end - at);
+        if (lf) return static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - data);
+        if (cr) return end;
+    }
+    return size;
+}
+
 std::size_t ReadSome(int fd, unsigned char* data, std::size_t size, const std::string& path,
                      const void* caller) {
     for (;;) {
@@ -502,14 +519,21 @@ __attribute__((noinline)) bool TextReader::ReadLine(std::string& line, std::size
     if (!s.Fill(caller)) return false;
     for (;;) {
         if (!s.Fill(caller)) return true;
-        unsigned char c = s.buffer[s.pos++];
-        if (c == '\n') return true;
-        if (c == '\r') {
-            // CR LF ends the line as one; a lone CR too.
-            if (s.Fill(caller) && s.buffer[s.pos] == '\n') ++s.pos;
-            return true;
+        // The rest of the line that the buffer holds, taken at once: an import reads millions
+        // of characters through here.
+        const unsigned char* begin = s.buffer.data() + s.pos;
+        const std::size_t available = s.end - s.pos;
+        const std::size_t length = LineEndIn(begin, available);
+        if (line.size() < maxLength) {
+            line.append(reinterpret_cast<const char*>(begin),
+                        std::min(length, maxLength - line.size()));
         }
-        if (line.size() < maxLength) line += static_cast<char>(c);
+        s.pos += length;
+        if (length == available) continue;
+        const unsigned char c = s.buffer[s.pos++];
+        // CR LF ends the line as one; a lone CR too.
+        if (c == '\r' && s.Fill(caller) && s.buffer[s.pos] == '\n') ++s.pos;
+        return true;
     }
 }
 

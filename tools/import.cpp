@@ -42,7 +42,7 @@ void ShowTextListingMissing(const std::string& name) {
 
 // The sort with its progress mark in column 50. The terminal gets one mark in so many, and the
 // last one: drawing each of millions of comparisons would make the screen the slow part.
-void SortOnScreen(std::vector<ListingEntry>& entries) {
+void SortOnScreen(std::vector<ListingRecord>& records) {
     constexpr long kMarkEvery = 512;
     console::SetForeground(10);
     console::Window(1, 8, 80, 25);
@@ -55,7 +55,7 @@ void SortOnScreen(std::vector<ListingEntry>& entries) {
         console::GotoXY(50, 1);
         console::Write(std::string_view(&mark, 1));
     };
-    SortByName(entries, [&](char mark) {
+    SortByName(records, [&](char mark) {
         last = mark;
         if (marks++ % kMarkEvery == 0) show(mark);
     });
@@ -64,9 +64,9 @@ void SortOnScreen(std::vector<ListingEntry>& entries) {
     console::SetForeground(15);
 }
 
-void WriteConvertedFile(const std::string& path, const std::vector<ListingEntry>& entries) {
+void WriteConvertedFile(const std::string& path, const std::vector<ListingRecord>& records) {
     dos::RecordFile file = dos::RecordFile::Create(path, kListingEntrySize);
-    for (const ListingEntry& entry : entries) WriteEntry(file, entry);
+    for (const ListingRecord& record : records) file.Write(record.data());
     file.Close();
 }
 
@@ -83,13 +83,15 @@ void ImportTextListing(const std::string& dataDirectory, const std::string& temp
         text->Close();
         return;
     }
-    MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"),
-                       ConvertTextListing(*text, importTemplate, posterName)};
+    // Held as stored records: no more memory than the listing file they make.
+    MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"), {}};
+    source.records.emplace();
+    ConvertTextListing(*text, importTemplate, posterName, *source.records);
     text->Close();
-    SortOnScreen(*source.entries);
+    SortOnScreen(*source.records);
     // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
     // second import running meanwhile cannot change what this one merges.
-    WriteConvertedFile(source.path, *source.entries);
+    WriteConvertedFile(source.path, *source.records);
     MergeIntoListing(dataDirectory, source);
 }
 

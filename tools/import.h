@@ -48,6 +48,10 @@ ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines
 std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
                                              const ImportTemplate& importTemplate,
                                              std::string_view posterName);
+// The same into stored records, as the import keeps them: as many bytes as the listing file
+// they make, where decoded entries would take about twice as many.
+void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
+                        std::string_view posterName, std::vector<ListingRecord>& records);
 
 // The mark of a comparison and of an exchange of the sort.
 inline constexpr char kCompareMark = '\xC5';
@@ -56,11 +60,15 @@ inline constexpr char kExchangeMark = 'X';
 // names, so which of several equal names comes first is fixed by that sequence. `mark` hears of
 // every comparison and exchange.
 void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark = {});
+// The same sort of stored records, by their names.
+void SortByName(std::vector<ListingRecord>& records, const std::function<void(char)>& mark = {});
 
 // The entries to merge: a listing-format file named as typed, or converted entries in memory.
 struct MergeSource {
     std::string path;
     std::optional<std::vector<ListingEntry>> entries;
+    // Converted entries as stored records, the import's own form of them.
+    std::optional<std::vector<ListingRecord>> records = {};
 };
 
 // Merges the source into the listing by name key, then renumbers, all under one lock and as one

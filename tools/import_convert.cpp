@@ -32,10 +32,10 @@ std::string& FieldOf(ListingEntry& entry, std::size_t field) {
     }
 }
 
-std::string TakeField(const std::array<std::string, kMaxEntryLines>& lines, FieldPlace place,
-                      std::size_t width) {
+std::string_view TakeField(const std::array<std::string, kMaxEntryLines>& lines, FieldPlace place,
+                           std::size_t width) {
     if (place.line < 1 || place.line > kMaxEntryLines || place.length == 0) return {};
-    const std::string& line = lines[place.line - 1];
+    std::string_view line = lines[place.line - 1];
     std::size_t column = std::max<std::size_t>(place.column, 1);
     if (column > line.size()) return {};
     return line.substr(column - 1, std::min<std::size_t>(place.length, width));
@@ -45,49 +45,77 @@ bool IsCommentLine(const std::string& line) {
     return !line.empty() && line.front() == ';';
 }
 
-} // namespace
-
-ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
-                            const ImportTemplate& importTemplate, std::string_view posterName) {
-    ListingEntry entry;
-    entry.poster = std::string(posterName.substr(0, std::min(posterName.size(), kPosterWidth)));
+// EntryFromLines into `entry`, reusing its texts' storage.
+void FillEntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
+                        const ImportTemplate& importTemplate, std::string_view posterName,
+                        ListingEntry& entry) {
+    entry.number = 0;
+    entry.poster.assign(posterName.substr(0, std::min(posterName.size(), kPosterWidth)));
     for (std::size_t field = 0; field < kTemplateFields; ++field) {
-        FieldOf(entry, field) = TakeField(lines, importTemplate.fields[field], kFieldWidths[field]);
+        FieldOf(entry, field)
+            .assign(TakeField(lines, importTemplate.fields[field], kFieldWidths[field]));
     }
     // Cut to the field first, then the blanks go: a long number loses its end, not its blanks.
-    entry.phone = RemoveBlanks(entry.phone);
-    return entry;
+    std::erase(entry.phone, ' ');
 }
 
-std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
-                                             const ImportTemplate& importTemplate,
-                                             std::string_view posterName) {
+// Reads the entries of a text listing, handing each to `take` and showing its line.
+template <typename Take>
+void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
+                     std::string_view posterName, Take take) {
     console::SetForeground(11);
     console::WriteLine("> Creating a Temporary File from the Textfile- Please Wait..");
     console::SetForeground(15);
     console::Window(1, 8, 80, 25);
 
     const int height = std::clamp(importTemplate.entryHeight, 1, kMaxEntryLines);
-    std::vector<ListingEntry> entries;
-    std::string line;
+    // Reused from entry to entry, with their storage.
+    std::array<std::string, kMaxEntryLines> lines;
+    ListingEntry entry;
+    std::size_t count = 0;
+    std::string shown;
     for (;;) {
         bool haveFirstLine = false;
-        while (text.ReadLine(line, kTextLineLength)) {
-            if (!IsCommentLine(line)) {
+        while (text.ReadLine(lines[0], kTextLineLength)) {
+            if (!IsCommentLine(lines[0])) {
                 haveFirstLine = true;
                 break;
             }
         }
         // Only comment lines were left (or nothing at all): no entry is made of them.
         if (!haveFirstLine) break;
-        std::array<std::string, kMaxEntryLines> lines;
-        lines[0] = line;
         for (int n = 1; n < height; ++n) {
             if (!text.ReadLine(lines[n], kTextLineLength)) lines[n].clear();
         }
-        entries.push_back(EntryFromLines(lines, importTemplate, posterName));
-        console::WriteLine("++ Processing #" + std::to_string(entries.size()) + ": " +
-                           PadRight(entries.back().name, 30));
+        FillEntryFromLines(lines, importTemplate, posterName, entry);
+        take(entry);
+        shown = "++ Processing #" + std::to_string(++count) + ": ";
+        AppendPadRight(shown, entry.name, 30);
+        console::WriteLine(shown);
     }
+}
+
+} // namespace
+
+ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
+                            const ImportTemplate& importTemplate, std::string_view posterName) {
+    ListingEntry entry;
+    FillEntryFromLines(lines, importTemplate, posterName, entry);
+    return entry;
+}
+
+std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
+                                             const ImportTemplate& importTemplate,
+                                             std::string_view posterName) {
+    std::vector<ListingEntry> entries;
+    ReadTextListing(text, importTemplate, posterName,
+                    [&](const ListingEntry& entry) { entries.push_back(entry); });
     return entries;
+}
+
+void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
+                        std::string_view posterName, std::vector<ListingRecord>& records) {
+    records.clear();
+    ReadTextListing(text, importTemplate, posterName,
+                    [&](const ListingEntry& entry) { records.push_back(EncodeEntry(entry)); });
 }

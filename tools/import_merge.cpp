@@ -8,17 +8,41 @@
 
 namespace {
 
-// The current record of a listing-format file or of entries in memory, for the merge.
+// The current entry of a listing-format file, of entries in memory or of stored records in
+// memory, for the merge, with its name key. Files are read as stored records and copied as they
+// are, entries in memory pointed at: the merge runs over both sides twice, so nothing is decoded,
+// copied or allocated per entry.
 struct MergeCursor {
     dos::RecordFile* file = nullptr;
     const std::vector<ListingEntry>* entries = nullptr;
+    const std::vector<ListingRecord>* records = nullptr;
     std::size_t next = 0;
-    std::optional<ListingEntry> current;
+    // One of the two is the current entry; both null at the end.
+    const ListingRecord* record = nullptr;
+    const ListingEntry* entry = nullptr;
+    ListingRecord read;
+    std::string key;
 
+    bool HasCurrent() const { return record != nullptr || entry != nullptr; }
+    std::string_view Name() const {
+        return record != nullptr ? RecordName(*record) : std::string_view(entry->name);
+    }
+    // Writes the current entry with the entry number `number`.
+    void WriteRenumbered(dos::RecordFile& to, int number) const {
+        ListingRecord out = record != nullptr ? *record : EncodeEntry(*entry);
+        SetRecordNumber(out, static_cast<std::int16_t>(number));
+        to.Write(out.data());
+    }
     void Advance() {
-        current.reset();
-        if (file != nullptr && !file->Eof()) current = ReadEntry(*file);
-        if (entries != nullptr && next < entries->size()) current = (*entries)[next++];
+        record = nullptr;
+        entry = nullptr;
+        if (file != nullptr && !file->Eof()) {
+            file->Read(read.data());
+            record = &read;
+        }
+        if (entries != nullptr && next < entries->size()) entry = &(*entries)[next++];
+        if (records != nullptr && next < records->size()) record = &(*records)[next++];
+        if (HasCurrent()) NameKeyInto(Name(), key);
     }
     void Rewind() {
         if (file != nullptr) file->Seek(0);
@@ -27,17 +51,16 @@ struct MergeCursor {
     }
 };
 
-// Hands every merged entry, in merge order, to `emit`.
+// Hands every merged entry, in merge order, to `emit` as the cursor that holds it.
 template <typename Emit>
 void MergeEntries(MergeCursor& listing, MergeCursor& source, Emit emit) {
     listing.Rewind();
     source.Rewind();
-    while (listing.current || source.current) {
+    while (listing.HasCurrent() || source.HasCurrent()) {
         bool listingFirst =
-            listing.current &&
-            (!source.current || NameKey(listing.current->name) < NameKey(source.current->name));
+            listing.HasCurrent() && (!source.HasCurrent() || listing.key < source.key);
         MergeCursor& from = listingFirst ? listing : source;
-        emit(*from.current);
+        emit(from);
         from.Advance();
     }
 }
@@ -45,7 +68,8 @@ void MergeEntries(MergeCursor& listing, MergeCursor& source, Emit emit) {
 // How many entries the listing would hold after the merge and the renumbering.
 int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
     RenumberState state;
-    MergeEntries(listing, source, [&](ListingEntry entry) { KeepRenumbered(state, entry); });
+    MergeEntries(listing, source,
+                 [&](const MergeCursor& from) { KeepRenumberedName(state, from.Name()); });
     return state.count;
 }
 
@@ -62,10 +86,11 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
                            "QUILLARD.BBS< was not found!!");
         console::WriteLine("* Creating empty QUILLARD.BBS file to merge with Temporary File");
     }
+    const bool inMemory = source.entries || source.records;
     std::optional<dos::RecordFile> sourceFile;
-    if (!source.entries) sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
+    if (!inMemory) sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
     dos::RecordFile merged = dos::RecordFile::Create(mergedPath, kListingEntrySize);
-    if (!source.entries && !sourceFile) {
+    if (!inMemory && !sourceFile) {
         console::WriteLine("ABORTING! The SOURCE File to IMPORT: [" + source.path +
                            "] was not found!");
         merged.Close();
@@ -76,6 +101,7 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     if (listing) fromListing.file = &*listing;
     if (sourceFile) fromSource.file = &*sourceFile;
     if (source.entries) fromSource.entries = &*source.entries;
+    if (source.records) fromSource.records = &*source.records;
     // Counted before anything is written: entry numbers are 16-bit.
     if (CountAfterRenumbering(fromListing, fromSource) > kMaxEntries) {
         console::WriteLine("!! The listing would pass " + std::to_string(kMaxEntries) +
@@ -84,25 +110,31 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
         dos::DeleteIfExists(mergedPath);
         return false;
     }
-    MergeEntries(fromListing, fromSource, [&](const ListingEntry& entry) {
-        WriteEntry(merged, entry);
-        console::WriteLine(entry.name + " saved to file!");
-    });
+    // The merged entries go through the renumbering on their way to the new listing: written
+    // to the merge file and read back from it, they would cost two more passes over a file as
+    // large as the listing. The merge file stays for the failures above alone.
     merged.Close();
+    dos::DeleteFile(mergedPath);
+    std::string shown;
+    RenumberState state;
+    long mergedCount = 0;
+    MergeEntries(fromListing, fromSource, [&](const MergeCursor& from) {
+        ++mergedCount;
+        if (KeepRenumberedName(state, from.Name())) from.WriteRenumbered(temp, state.count);
+        shown.assign(from.Name());
+        shown += " saved to file!";
+        console::WriteLine(shown);
+    });
     if (sourceFile) sourceFile->Close();
 
     ShowRenumberTitle();
-    dos::RecordFile mergedListing = dos::RecordFile::OpenRead(mergedPath, kListingEntrySize);
-    if (mergedListing.Eof()) {
+    if (mergedCount == 0) {
         // Nothing on either side: the listing stays (or becomes) an empty one.
         ShowNothingToRenumber(dataDirectory);
     } else {
         ShowRenumberStart();
-        RenumberEntries(mergedListing, temp);
         renumbered = true;
     }
-    mergedListing.Close();
-    dos::DeleteFile(mergedPath);
     return true;
 }
 

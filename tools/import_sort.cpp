@@ -22,14 +22,10 @@ bool SortsAfter(const std::string& a, const std::string& b) {
     return a.size() > b.size();
 }
 
-} // namespace
-
-void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark) {
-    const std::size_t n = entries.size();
-    // The sort key: the name with a-z upper-cased, not blank-filled, compared as unsigned bytes
-    // (std::string compares chars as unsigned char), a prefix before the longer key.
-    std::vector<std::string> keys(n);
-    for (std::size_t k = 0; k < n; ++k) keys[k] = UpperAsciiText(entries[k].name);
+// The Shell sort of the keys, as positions: order[k] is the index of the key that ends at k.
+std::vector<std::size_t> NameSortOrder(const std::vector<std::string>& keys,
+                                       const std::function<void(char)>& mark) {
+    const std::size_t n = keys.size();
     // Positions are exchanged, not records; the records move once at the end.
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
@@ -49,9 +45,44 @@ void SortByName(std::vector<ListingEntry>& entries, const std::function<void(cha
             }
         }
     }
+    return order;
+}
 
-    std::vector<ListingEntry> sorted;
-    sorted.reserve(n);
-    for (std::size_t index : order) sorted.push_back(std::move(entries[index]));
-    entries = std::move(sorted);
+// Puts items[order[k]] at k, following each cycle of the permutation: every item moves once and
+// no second copy of all of them is needed.
+template <typename T>
+void ApplyOrder(std::vector<T>& items, std::vector<std::size_t> order) {
+    for (std::size_t start = 0; start < items.size(); ++start) {
+        if (order[start] == start) continue;
+        T held = std::move(items[start]);
+        std::size_t to = start;
+        while (order[to] != start) {
+            const std::size_t from = order[to];
+            items[to] = std::move(items[from]);
+            order[to] = to;
+            to = from;
+        }
+        items[to] = std::move(held);
+        order[to] = to;
+    }
+}
+
+} // namespace
+
+// The sort key: the name with a-z upper-cased, not blank-filled, compared as unsigned bytes
+// (std::string compares chars as unsigned char), a prefix before the longer key.
+void SortByName(std::vector<ListingEntry>& entries, const std::function<void(char)>& mark) {
+    std::vector<std::string> keys(entries.size());
+    for (std::size_t k = 0; k < entries.size(); ++k) keys[k] = UpperAsciiText(entries[k].name);
+    ApplyOrder(entries, NameSortOrder(keys, mark));
+}
+
+void SortByName(std::vector<ListingRecord>& records, const std::function<void(char)>& mark) {
+    std::vector<std::string> keys(records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        keys[k] = UpperAsciiText(RecordName(records[k]));
+    }
+    std::vector<std::size_t> order = NameSortOrder(keys, mark);
+    keys = {};
+    ApplyOrder(records, std::move(order));
 }

@@ -32,10 +32,13 @@ void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria
                                              : dos::TextWriter::Create(outputName);
     WriteListingHeader(out);
     int active = ActiveSwitchCount(criteria);
+    // Stored records, never decoded: decoding every entry would cost as much as copying the
+    // listing.
+    ListingRecord record;
     while (!listing->Eof()) {
-        ListingEntry entry = ReadEntry(*listing);
-        if (listAll || MatchesCriteria(entry, criteria, active, UpperAsciiText)) {
-            WriteDetailedEntryBlock(out, entry);
+        listing->Read(record.data());
+        if (listAll || RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) {
+            WriteDetailedEntryBlock(out, record);
         }
     }
     listing->Close();

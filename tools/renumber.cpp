@@ -7,22 +7,31 @@
 #include "tools/tool.h"
 #include "tools/tool_screen.h"
 
-bool KeepRenumbered(RenumberState& state, ListingEntry& entry) {
+bool KeepRenumberedName(RenumberState& state, std::string_view name) {
     // An empty name has no first character to test; it goes the way of a blank one.
-    if (entry.name.empty() || entry.name.front() == ' ') return false;
-    std::string key = NameKey(entry.name);
-    if (key == state.lastKey) return false;
+    if (name.empty() || name.front() == ' ') return false;
+    NameKeyInto(name, state.key);
+    if (state.key == state.lastKey) return false;
     ++state.count;
+    std::swap(state.lastKey, state.key);
+    return true;
+}
+
+bool KeepRenumbered(RenumberState& state, ListingEntry& entry) {
+    if (!KeepRenumberedName(state, entry.name)) return false;
     entry.number = static_cast<std::int16_t>(state.count);
-    state.lastKey = std::move(key);
     return true;
 }
 
 int RenumberEntries(dos::RecordFile& from, dos::RecordFile& to) {
     RenumberState state;
+    // Stored records, only the name looked at: the whole listing streams through here.
+    ListingRecord record;
     while (!from.Eof()) {
-        ListingEntry entry = ReadEntry(from);
-        if (KeepRenumbered(state, entry)) WriteEntry(to, entry);
+        from.Read(record.data());
+        if (!KeepRenumberedName(state, RecordName(record))) continue;
+        SetRecordNumber(record, static_cast<std::int16_t>(state.count));
+        to.Write(record.data());
     }
     return state.count;
 }

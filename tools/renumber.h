@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "listing/records.h"
 #include "platform/files.h"
@@ -11,8 +12,11 @@
 struct RenumberState {
     int count = 0;
     std::string lastKey; // empty at first, so that it equals no name key
+    std::string key;     // the key being tested, its storage reused from entry to entry
 };
 
+// Whether an entry of this name stays (KeepRenumbered); a kept entry's number is `count`.
+bool KeepRenumberedName(RenumberState& state, std::string_view name);
 // Whether the entry stays: its name neither empty, nor beginning with a blank, nor the same name
 // key as the entry kept before it. A kept entry gets the next number.
 bool KeepRenumbered(RenumberState& state, ListingEntry& entry);

@@ -60,18 +60,40 @@ void WriteHeaders(dos::TextWriter& plain, dos::TextWriter& ansi, ShortListingMod
     ansi.WriteLine(std::string(kColumnHeading) + "Location");
 }
 
-std::string PlainLine(const ListingEntry& entry, const std::string& last) {
-    return PadRight(entry.name, 30) + "  " + RightAlignCompact(entry.phone, 14) + "  " +
-           PadRight(last, 30);
+// The texts of a line, straight from a stored record: a short listing decodes no entry, which
+// would cost as much as copying the listing.
+std::string_view Field(const ListingRecord& record, std::size_t offset, std::size_t capacity) {
+    return TextView(record.data() + offset, capacity);
 }
 
-void WriteAnsiLine(dos::TextWriter& ansi, const ListingEntry& entry, const ShortColours& colours) {
-    WriteAnsiColour(ansi, AnsiColourCode(colours.name));
-    ansi.Write(PadRight(entry.name, 30) + "  ");
-    WriteAnsiColour(ansi, AnsiColourCode(colours.phone));
-    ansi.Write(RightAlignCompact(entry.phone, 14) + "  ");
-    WriteAnsiColour(ansi, AnsiColourCode(colours.location));
-    ansi.WriteLine(PadRight(entry.location, 30));
+void PlainLine(std::string& line, const ListingRecord& record, std::string_view last) {
+    using namespace entry_offset;
+    AppendPadRight(line, Field(record, kName, kNameWidth), 30);
+    line += "  ";
+    AppendRightAlignCompact(line, Field(record, kPhone, kPhoneWidth), 14);
+    line += "  ";
+    AppendPadRight(line, last, 30);
+}
+
+// The escape sequences of the three colours, made once for the whole listing.
+struct ShortEscapes {
+    std::string name, phone, location;
+};
+
+std::string AnsiEscape(std::uint8_t value) {
+    return "\x1b[" + AnsiColourCode(value) + "m";
+}
+
+void AnsiLine(std::string& line, const ListingRecord& record, const ShortEscapes& escapes) {
+    using namespace entry_offset;
+    line += escapes.name;
+    AppendPadRight(line, Field(record, kName, kNameWidth), 30);
+    line += "  ";
+    line += escapes.phone;
+    AppendRightAlignCompact(line, Field(record, kPhone, kPhoneWidth), 14);
+    line += "  ";
+    line += escapes.location;
+    AppendPadRight(line, Field(record, kLocation, kLocationWidth), 30);
 }
 
 } // namespace
@@ -105,14 +127,23 @@ void WriteShortListing(const std::string& dataDirectory, const SearchCriteria& c
     dos::TextWriter ansi = dos::TextWriter::Create(baseName + ".ANS");
     WriteHeaders(plain, ansi, mode);
     int active = ActiveSwitchCount(criteria);
+    const ShortEscapes escapes{AnsiEscape(colours.name), AnsiEscape(colours.phone),
+                               AnsiEscape(colours.location)};
+    ListingRecord record;
+    std::string line;
     while (!listing->Eof()) {
-        ListingEntry entry = ReadEntry(*listing);
-        if (!listAll && !MatchesCriteria(entry, criteria, active, UpperAsciiText)) continue;
+        listing->Read(record.data());
+        if (!listAll && !RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) continue;
+        line.clear();
         if (mode == ShortListingMode::Posters) {
-            plain.WriteLine(PlainLine(entry, entry.poster));
+            PlainLine(line, record, Field(record, entry_offset::kPoster, kPosterWidth));
+            plain.WriteLine(line);
         } else {
-            plain.WriteLine(PlainLine(entry, entry.location));
-            WriteAnsiLine(ansi, entry, colours);
+            PlainLine(line, record, Field(record, entry_offset::kLocation, kLocationWidth));
+            plain.WriteLine(line);
+            line.clear();
+            AnsiLine(line, record, escapes);
+            ansi.WriteLine(line);
         }
     }
     listing->Close();

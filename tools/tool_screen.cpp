@@ -32,9 +32,16 @@ std::string UpperCopy(std::string_view text) {
 }
 
 std::string PadRight(std::string_view text, int width) {
-    std::string out(text.substr(0, std::min<std::size_t>(text.size(), std::max(width, 0))));
-    out.resize(static_cast<std::size_t>(std::max(width, 0)), ' ');
+    std::string out;
+    AppendPadRight(out, text, width);
     return out;
+}
+
+void AppendPadRight(std::string& out, std::string_view text, int width) {
+    const auto size = static_cast<std::size_t>(std::max(width, 0));
+    const std::size_t kept = std::min(text.size(), size);
+    out.append(text.data(), kept);
+    out.append(size - kept, ' ');
 }
 
 std::string CentreIn(std::string_view text, int width) {
@@ -48,9 +55,24 @@ std::string CentreLine(std::string_view text) {
 }
 
 std::string RightAlignCompact(std::string_view text, int width) {
-    std::string compact = RemoveBlanks(text);
-    int lead = width - static_cast<int>(compact.size()) - 1;
-    return PadRight(Blanks(lead) + compact, width);
+    std::string out;
+    AppendRightAlignCompact(out, text, width);
+    return out;
+}
+
+void AppendRightAlignCompact(std::string& out, std::string_view text, int width) {
+    // The blanks before the text without its blanks, that line cut or filled to the width.
+    const auto size = static_cast<std::size_t>(std::max(width, 0));
+    const auto compact = static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return c != ' '; }));
+    const auto lead = static_cast<std::size_t>(std::max(width - static_cast<int>(compact) - 1, 0));
+    const std::size_t start = out.size();
+    out.append(std::min(lead, size), ' ');
+    for (char c : text) {
+        if (out.size() - start == size) break;
+        if (c != ' ') out += c;
+    }
+    out.append(size - (out.size() - start), ' ');
 }
 
 void SetAttribute(int value) {

@@ -15,6 +15,9 @@ std::string CentreIn(std::string_view text, int width);
 std::string CentreLine(std::string_view text);
 // Exactly `width` characters: the text without blanks, ending one column before the field's end.
 std::string RightAlignCompact(std::string_view text, int width);
+// PadRight and RightAlignCompact appended to `out`, for lines written once per entry.
+void AppendPadRight(std::string& out, std::string_view text, int width);
+void AppendRightAlignCompact(std::string& out, std::string_view text, int width);
 
 // A PC attribute as text colours: foreground = value mod 16, background = (value div 16) mod 8.
 void SetAttribute(int value);
