@@ -17,6 +17,9 @@ namespace {
 
 constexpr unsigned char kEscape = 27;
 constexpr unsigned char kCtrlC = 3;
+// Zmodem's ZDLE: a caller's file transfer program may repeat its closing header after the
+// transfer has ended, and its letters must not reach the door as commands.
+constexpr unsigned char kZdle = 24;
 // A sequence this long is not a key of any terminal: drop it and start over.
 constexpr int kLongestSequence = 32;
 // A sequence that began but never ended is dropped after this long.
@@ -64,13 +67,23 @@ void KeyParser::Feed(unsigned char byte, Clock::time_point now) {
 void KeyParser::FeedDecoded(unsigned char byte, Clock::time_point now) {
     switch (state_) {
     case State::Normal:
-        if (byte == kEscape) {
-            state_ = State::Escape;
+        if (byte == kEscape || byte == kZdle) {
+            state_ = byte == kEscape ? State::Escape : State::Zmodem;
             sequenceStart_ = now;
             sequenceLength_ = 1;
             return;
         }
         return Key(byte);
+    case State::Zmodem:
+        // A header runs to its line end (CR, LF, or LF with the parity bit); a run of
+        // cancels is dropped with it.
+        if (byte == '\r' || byte == '\n' || byte == 0x8A) {
+            state_ = State::Normal;
+            afterCarriageReturn_ = byte == '\r';
+        } else if (++sequenceLength_ > kLongestSequence) {
+            state_ = State::Normal;
+        }
+        return;
     case State::Escape:
         if (byte == '[') {
             state_ = State::Csi;

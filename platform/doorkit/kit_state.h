@@ -42,7 +42,7 @@ class KeyParser {
     void Reset();
 
   private:
-    enum class State { Normal, Escape, Csi, CsiBracket, Ss3 };
+    enum class State { Normal, Escape, Csi, CsiBracket, Ss3, Zmodem };
     void FeedDecoded(unsigned char byte, Clock::time_point now);
     void Key(unsigned char byte);
 

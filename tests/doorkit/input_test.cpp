@@ -30,6 +30,19 @@ TEST_F(KitTest, EscapeSequencesAreReadWholeAndNeverActAsLetters) {
     }
 }
 
+TEST_F(KitTest, AFileTransferHeaderAfterADownloadIsNoKey) {
+    // rz repeating its closing header: "**", ZDLE, "B", hex digits, CR LF, XON.
+    Type("**\x18"
+         "B0800000000022d\r\n\x11q");
+    EXPECT_EQ(ReadKey(), '*');
+    EXPECT_EQ(ReadKey(), '*');
+    EXPECT_EQ(ReadKey(), '\x11');
+    EXPECT_EQ(ReadKey(), 'q');
+    // A cancel of five Ctrl-X and eight backspaces is dropped up to its end.
+    Type("\x18\x18\x18\x18\x18\x08\x08\x08\x08\x08\x08\x08\x08\rz");
+    EXPECT_EQ(ReadKey(), 'z');
+}
+
 TEST_F(KitTest, ALoneEscapeIsAKey) {
     Type("\x1b");
     EXPECT_EQ(ReadKey(), '\x1b');
