@@ -58,22 +58,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ReadImportTemplate(templateFile.Path(), importTemplate));
     FUZZ_CHECK(importTemplate.entryHeight >= 0 && importTemplate.entryHeight <= kMaxEntryLines);
 
+    // As the tool imports: converted into stored records, sorted and merged from memory; the
+    // decoded entries of the same text must agree with the records.
     dos::TextReader reader = dos::TextReader::Open(textFile.Path());
     std::vector<ListingEntry> entries = ConvertTextListing(reader, importTemplate, "Fuzz Poster");
     reader.Close();
     for (const ListingEntry& entry : entries) CheckEntry(entry);
     if (entries.size() > 300) return 0;
+    dos::TextReader again = dos::TextReader::Open(textFile.Path());
+    std::vector<ListingRecord> records;
+    ConvertTextListing(again, importTemplate, "Fuzz Poster", records);
+    again.Close();
+    FUZZ_CHECK(records.size() == entries.size());
+    for (std::size_t i = 0; i < records.size(); ++i)
+        FUZZ_CHECK(DecodeEntry(records[i]) == entries[i]);
 
-    SortByName(entries);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        FUZZ_CHECK(NameKey(entries[i - 1].name) <= NameKey(entries[i].name));
+    SortByName(records);
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        FUZZ_CHECK(NameKey(DecodeEntry(records[i - 1]).name) <=
+                   NameKey(DecodeEntry(records[i]).name));
     }
 
     // Merged into an empty listing and then into the listing that made.
     const std::string listing = directory + "QUILLARD.BBS";
     dos::DeleteIfExists(listing);
     MergeSource source;
-    source.entries = entries;
+    source.records = records;
     MergeIntoListing(directory, source);
     CheckListing(listing);
     MergeIntoListing(directory, source);
