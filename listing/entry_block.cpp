@@ -13,16 +13,18 @@ struct Block {
     char bytes[11 * 87];
     std::size_t used = 0;
 
-    void Put(std::string_view text) {
-        std::memcpy(bytes + used, text.data(), text.size());
-        used += text.size();
+    // Literals and widths are known here, so the compiler writes them inline.
+    template <std::size_t N>
+    void Put(const char (&text)[N]) {
+        std::memcpy(bytes + used, text, N - 1);
+        used += N - 1;
     }
-    // The text filled with blanks, or cut, to `width`.
-    void Fit(std::string_view text, std::size_t width) {
-        std::size_t length = std::min(text.size(), width);
-        std::memcpy(bytes + used, text.data(), length);
-        std::memset(bytes + used + length, ' ', width - length);
-        used += width;
+    // The text filled with blanks, or cut, to `Width`.
+    template <std::size_t Width>
+    void Fit(std::string_view text) {
+        std::memset(bytes + used, ' ', Width);
+        std::memcpy(bytes + used, text.data(), std::min(text.size(), Width));
+        used += Width;
     }
 };
 
@@ -35,24 +37,24 @@ struct BlockTexts {
 void WriteBlock(dos::TextWriter& out, const BlockTexts& texts) {
     Block block;
     block.Put("BBS Name  : ");
-    block.Fit(texts.name, 30);
+    block.Fit<30>(texts.name);
     block.Put(" Number    : ");
-    block.Fit(texts.phone, 13);
+    block.Fit<13>(texts.phone);
     block.Put("\r\nLocation  : ");
-    block.Fit(texts.location, 30);
+    block.Fit<30>(texts.location);
     block.Put("\r\nSysop     : ");
-    block.Fit(texts.sysop, 30);
+    block.Fit<30>(texts.sysop);
     block.Put(" Software  : ");
-    block.Fit(texts.software, 30);
+    block.Fit<30>(texts.software);
     block.Put("\r\nBaudrates : ");
-    block.Fit(texts.baudRates, 30);
+    block.Fit<30>(texts.baudRates);
     block.Put(" Hours     : ");
-    block.Fit(texts.hours, 20);
+    block.Fit<20>(texts.hours);
     block.Put("\r\nNetworks  : ");
-    block.Fit(texts.networks, 60);
+    block.Fit<60>(texts.networks);
     block.Put("\r\nComments  :\r\n");
     for (std::string_view comment : texts.comments) {
-        block.Fit(comment, 60);
+        block.Fit<60>(comment);
         block.Put("\r\n");
     }
     block.Put(";\r\n;\r\n");

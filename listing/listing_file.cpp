@@ -40,10 +40,15 @@ long BuildSearchResult(const std::string& listingPath, const std::string& result
     // Readers take no lock: the listing is only ever replaced whole, by rename.
     if (auto listing = dos::RecordFile::TryOpenRead(listingPath, kListingEntrySize)) {
         int active = ActiveSwitchCount(criteria);
+        if (active == 0) {
+            // Every entry is kept: the listing's records as they are, copied by the kernel. The
+            // door does this on every page cycle while no search is set.
+            written = static_cast<long>(listing->CopyRestTo(result));
+        }
         ListingRecord record;
-        while (!listing->Eof()) {
+        while (active > 0 && !listing->Eof()) {
             listing->Read(record.data());
-            if (active == 0 || RecordMatchesCriteria(record, criteria, active, UpperChar)) {
+            if (RecordMatchesCriteria(record, criteria, active, UpperChar)) {
                 result.Write(record.data());
                 ++written;
             }

@@ -419,6 +419,65 @@ __attribute__((noinline)) bool RecordFile::Eof() {
     return size < pos + s.recordSize;
 }
 
+__attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0 || !to.state_ || to.state_->fd < 0) {
+        Fail(kFileNotOpen, "", "file not open", caller);
+    }
+    State& s = *state_;
+    State& t = *to.state_;
+    if (!t.writable) Fail(kAccessDenied, t.path, "file not open for output", caller);
+    if (s.recordSize != t.recordSize) Fail(kBadHandle, t.path, "record sizes differ", caller);
+    s.FlushWrites(caller);
+    s.DropReadAhead(caller);
+    t.FlushWrites(caller);
+    t.DropReadAhead(caller);
+    const std::uint64_t records = Count() - std::min(Count(), s.filePos / s.recordSize);
+    auto in = static_cast<off_t>(s.filePos);
+    auto out = static_cast<off_t>(t.filePos);
+    std::uint64_t left = records * s.recordSize;
+    while (left > 0) {
+        ssize_t n = ::copy_file_range(s.fd, &in, t.fd, &out, left, 0);
+        if (n > 0) {
+            left -= static_cast<std::uint64_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) {
+            FailErrno(errno, t.path, caller, true);
+        }
+        // A file system or kernel without the call, or the file shrank: the copy through the
+        // buffer, as far as there are bytes.
+        std::vector<unsigned char> buffer(kBufferSize);
+        while (left > 0) {
+            ssize_t got =
+                ::pread(s.fd, buffer.data(), std::min<std::uint64_t>(left, kBufferSize), in);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) FailErrno(errno, s.path, caller);
+            if (got == 0) break;
+            std::size_t done = 0;
+            while (done < static_cast<std::size_t>(got)) {
+                ssize_t put =
+                    ::pwrite(t.fd, buffer.data() + done, static_cast<std::size_t>(got) - done, out);
+                if (put < 0 && errno == EINTR) continue;
+                if (put < 0) FailErrno(errno, t.path, caller, true);
+                done += static_cast<std::size_t>(put);
+                out += put;
+            }
+            in += got;
+            left -= static_cast<std::uint64_t>(got);
+        }
+        break;
+    }
+    const std::uint64_t copied = (static_cast<std::uint64_t>(out) - t.filePos) / t.recordSize;
+    // Both descriptors' offsets follow what was copied.
+    if (::lseek(s.fd, in, SEEK_SET) < 0) FailErrno(errno, s.path, caller);
+    if (::lseek(t.fd, out, SEEK_SET) < 0) FailErrno(errno, t.path, caller);
+    s.filePos = static_cast<std::uint64_t>(in);
+    t.filePos = static_cast<std::uint64_t>(out);
+    return copied;
+}
+
 __attribute__((noinline)) void RecordFile::Sync() {
     const void* caller = QUILL_CALLER;
     if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);

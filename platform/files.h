@@ -115,6 +115,10 @@ class RecordFile {
     std::uint64_t Count();
     // True when no whole record is left to read.
     bool Eof();
+    // Appends the whole records from this file's position to its end to `to`, as they are, and
+    // leaves this file at its end; a trailing partial record is left out. The kernel copies them
+    // where it can, so a copy of the listing costs what cp costs. The number of records copied.
+    std::uint64_t CopyRestTo(RecordFile& to);
     // Writes buffered records and flushes the file to disk.
     void Sync();
     // Flushes and closes; a failed flush is error 101.
