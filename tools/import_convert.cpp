@@ -116,6 +116,9 @@ std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
 void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
                         std::string_view posterName, std::vector<ListingRecord>& records) {
     records.clear();
+    // Room for a full listing up front: pages not written to take no memory, and the records
+    // are not copied to ever larger blocks as they come.
+    records.reserve(static_cast<std::size_t>(kMaxEntries) + 1);
     ReadTextListing(text, importTemplate, posterName,
                     [&](const ListingEntry& entry) { records.push_back(EncodeEntry(entry)); });
 }
