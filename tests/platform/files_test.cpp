@@ -8,18 +8,10 @@
 
 #include "listing/listing.h"
 #include "platform/files.h"
+#include "tests/support/run_time_error.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
-
-int ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dos::RunTimeError& e) {
-        return e.Number();
-    }
-    return 0;
-}
 
 TEST(CaseInsensitiveNames, OpenFindsAnyCaseAndExactMatchWins) {
     ScratchDir dir;
@@ -53,7 +45,7 @@ TEST(RecordFiles, PartialTrailingRecordIsNeverRead) {
     f.Read(rec);
     EXPECT_EQ(std::string(rec, 4), "bbbb");
     EXPECT_TRUE(f.Eof());
-    EXPECT_EQ(ErrorOf([&] { f.Read(rec); }), dos::kReadPastEnd);
+    EXPECT_EQ(RunTimeErrorOf([&] { f.Read(rec); }), dos::kReadPastEnd);
 }
 
 TEST(RecordFiles, SeekReadAndWriteInPlace) {
@@ -81,8 +73,9 @@ TEST(RecordFiles, SeekReadAndWriteInPlace) {
 
 TEST(RecordFiles, ErrorsCarryDosNumbersAndAStableAddress) {
     ScratchDir dir;
-    EXPECT_EQ(ErrorOf([&] { dos::RecordFile::OpenRead(dir / "missing.bbs", 452); }), 2);
-    EXPECT_EQ(ErrorOf([&] { dos::RecordFile::OpenRead(dir / "nodir/missing.bbs", 452); }), 3);
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::RecordFile::OpenRead(dir / "missing.bbs", 452); }), 2);
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::RecordFile::OpenRead(dir / "nodir/missing.bbs", 452); }),
+              3);
     std::uint32_t first = 0, second = 0;
     for (std::uint32_t* address : {&first, &second}) {
         try {
@@ -100,14 +93,14 @@ TEST(DosRename, RefusesAnExistingTarget) {
     ScratchDir dir;
     dir.Write("quillard.bbs", "new");
     dir.Write("QUILLARD.OLD", "old");
-    EXPECT_EQ(ErrorOf([&] { dos::RenameFile(dir / "quillard.bbs", dir / "quillard.old"); }),
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::RenameFile(dir / "quillard.bbs", dir / "quillard.old"); }),
               dos::kAccessDenied);
     EXPECT_EQ(dir.Read("QUILLARD.OLD"), "old");
     EXPECT_EQ(dir.Read("quillard.bbs"), "new");
     dos::RenameFile(dir / "QUILLARD.BBS", dir / "moved.bbs");
     EXPECT_EQ(dir.Read("moved.bbs"), "new");
     EXPECT_FALSE(dir.Exists("quillard.bbs"));
-    EXPECT_EQ(ErrorOf([&] { dos::RenameFile(dir / "gone", dir / "x"); }), 2);
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::RenameFile(dir / "gone", dir / "x"); }), 2);
 }
 
 TEST(TextFiles, LinesEndInCrLfOrLfAndAreCutAtTheAskedLength) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "listing/listing.h"
+#include "tests/support/run_time_error.h"
 #include "tests/support/scratch_dir.h"
 #include "upgrade/upgrade_listing.h"
 
@@ -29,15 +30,6 @@ std::vector<ListingEntry> ReadListing(const std::string& path) {
     std::vector<ListingEntry> entries;
     while (!f.Eof()) entries.push_back(ReadEntry(f));
     return entries;
-}
-
-int ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const dos::RunTimeError& e) {
-        return e.Number();
-    }
-    return 0;
 }
 
 TEST(UpgradeListing, BothFormatsConvertEveryFieldInOrder) {
@@ -79,13 +71,13 @@ TEST(UpgradeListing, EmptyOldListingChangesNothing) {
 
 TEST(UpgradeListing, FailuresLoseNothing) {
     ScratchDir dir;
-    EXPECT_EQ(ErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kFileNotFound);
+    EXPECT_EQ(RunTimeErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kFileNotFound);
     EXPECT_FALSE(dir.Exists("quillard.tmp"));
 
     std::string old = OldRecord(kListingV2, "x");
     dir.Write("quillard.bbs", old);
     dir.Write("quillard.old", "earlier run");
-    EXPECT_EQ(ErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kAccessDenied);
+    EXPECT_EQ(RunTimeErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kAccessDenied);
     EXPECT_EQ(dir.Read("quillard.bbs"), old);
     EXPECT_EQ(dir.Read("quillard.old"), "earlier run");
     EXPECT_EQ(ReadListing(dir / "quillard.tmp").size(), 1u);
