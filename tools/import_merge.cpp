@@ -99,7 +99,16 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
 
     MergeCursor fromListing, fromSource;
     if (listing) fromListing.file = &*listing;
-    if (sourceFile) fromSource.file = &*sourceFile;
+    // A source listing is sorted as converted entries are: merged as it stood, one out of
+    // name-key order (damaged, or made by another program) left the listing out of order with
+    // keys repeated. In a source that is in order the sort moves nothing.
+    std::vector<ListingRecord> sourceRecords;
+    if (sourceFile) {
+        while (!sourceFile->Eof()) sourceFile->Read(sourceRecords.emplace_back().data());
+        sourceFile->Close();
+        SortByName(sourceRecords);
+        fromSource.records = &sourceRecords;
+    }
     if (source.entries) fromSource.entries = &*source.entries;
     if (source.records) fromSource.records = &*source.records;
     // Counted before anything is written: entry numbers are 16-bit.
@@ -125,7 +134,6 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
         shown += " saved to file!";
         console::WriteLine(shown);
     });
-    if (sourceFile) sourceFile->Close();
 
     ShowRenumberTitle();
     if (mergedCount == 0) {

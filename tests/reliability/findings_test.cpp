@@ -58,6 +58,25 @@ TEST(ReliabilityFindings, ImportedNamesWithATabKeepTheListingInNameKeyOrder) {
     }
 }
 
+// A listing-mode import merged its source as it stood: a source out of name-key order left the
+// listing out of order, with a key twice.
+TEST(ReliabilityFindings, AListingImportOfASourceOutOfOrderKeepsTheListingInOrder) {
+    ScratchDir dir;
+    auto write = [&](const std::string& name, const std::vector<std::string>& names) {
+        dos::RecordFile file = dos::RecordFile::Create(dir / name, kListingEntrySize);
+        for (const std::string& entryName : names) WriteEntry(file, Named(entryName));
+        file.Close();
+    };
+    write("QUILLARD.BBS", {"Bravo", "Delta"});
+    write("source.bbs", {"Zulu", "Alpha", "Charlie", "alpha "});
+    MergeIntoListing(dir.Path(), MergeSource{dir / "source.bbs", {}});
+    std::vector<std::string> expected;
+    for (const char* name : {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ZULU"}) {
+        expected.push_back(NameKey(name));
+    }
+    EXPECT_EQ(Keys(dir / "QUILLARD.BBS"), expected);
+}
+
 // Names without a character below the blank still sort as the tool always sorted them.
 TEST(ReliabilityFindings, PlainNamesSortAsBefore) {
     std::vector<ListingEntry> entries;
