@@ -1,6 +1,7 @@
 // IMPORT's readers: a template file and a text listing read through it, the converted entries
-// sorted by name and merged into a listing. Fields stay within their widths, and the listing
-// the merge leaves keeps its rules: numbered 1 to n, in name-key order, no key twice.
+// sorted by name and merged into a listing, and the same bytes as a listing-format source. Fields
+// stay within their widths, and the listing the merge leaves keeps its rules: numbered 1 to n, in
+// name-key order, no key twice.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_support.h"
@@ -87,6 +88,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MergeIntoListing(directory, source);
     CheckListing(listing);
     MergeIntoListing(directory, source);
+    CheckListing(listing);
+    // The same bytes as a listing-format source of a listing-mode import, in any order.
+    MergeIntoListing(directory, MergeSource{textFile.Path(), {}});
     CheckListing(listing);
     return 0;
 }
