@@ -34,14 +34,9 @@ constexpr std::size_t kCommentOffsets[3] = {kComment1, kComment2, kComment3};
 void EncodeText(std::string_view text, std::size_t capacity, unsigned char* field) {
     std::size_t length = std::min(text.size(), capacity);
     field[0] = static_cast<unsigned char>(length);
-    std::memcpy(field + 1, text.data(), length);
+    // An empty view may have no data at all, which memcpy must not be given.
+    if (length > 0) std::memcpy(field + 1, text.data(), length);
     std::memset(field + 1 + length, 0, capacity - length);
-}
-
-std::string_view TextView(const unsigned char* field, std::size_t capacity) {
-    // A damaged length byte must never make us read past the field.
-    std::size_t length = std::min<std::size_t>(field[0], capacity);
-    return {reinterpret_cast<const char*>(field + 1), length};
 }
 
 std::string DecodeText(const unsigned char* field, std::size_t capacity) {
@@ -79,20 +74,6 @@ void DecodeEntry(std::span<const unsigned char, kListingEntrySize> record, Listi
     for (int i = 0; i < 3; ++i) {
         entry.comments[i].assign(TextView(record.data() + kCommentOffsets[i], kCommentWidth));
     }
-}
-
-std::int16_t RecordNumber(std::span<const unsigned char, kListingEntrySize> record) {
-    return static_cast<std::int16_t>(record[0] | (record[1] << 8));
-}
-
-void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record, std::int16_t number) {
-    auto value = static_cast<std::uint16_t>(number);
-    record[0] = static_cast<unsigned char>(value & 0xFF);
-    record[1] = static_cast<unsigned char>(value >> 8);
-}
-
-std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record) {
-    return TextView(record.data() + kName, kNameWidth);
 }
 
 CriteriaRecord EncodeCriteria(const SearchCriteria& criteria) {

@@ -2,6 +2,7 @@
 // ColorScheme (9), with their exact byte layouts. Texts are code page 437 byte strings.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -55,6 +56,12 @@ inline constexpr std::size_t kNumber = 0, kName = 2, kSysop = 33, kLocation = 64
                              kComment1 = 233, kComment2 = 294, kComment3 = 355, kPoster = 416;
 }
 
+// The text of a field where it is stored, its length clamped to `capacity` (a damaged length
+// byte must never make us read past the field).
+inline std::string_view TextView(const unsigned char* field, std::size_t capacity) {
+    return {reinterpret_cast<const char*>(field + 1), std::min<std::size_t>(field[0], capacity)};
+}
+
 void EncodeEntry(const ListingEntry& entry, std::span<unsigned char, kListingEntrySize> out);
 ListingRecord EncodeEntry(const ListingEntry& entry);
 // A length byte above the field's capacity is clamped to it.
@@ -65,15 +72,22 @@ void DecodeEntry(std::span<const unsigned char, kListingEntrySize> record, Listi
 // The entry number and the name of a stored record, the rest left undecoded. Loops that copy
 // the whole listing copy stored records as they are: the bytes after a text's length are not
 // significant, and every reader clamps a length byte to its field.
-std::int16_t RecordNumber(std::span<const unsigned char, kListingEntrySize> record);
-void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record, std::int16_t number);
-std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record);
+inline std::int16_t RecordNumber(std::span<const unsigned char, kListingEntrySize> record) {
+    return static_cast<std::int16_t>(record[0] | (record[1] << 8));
+}
+inline void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record,
+                            std::int16_t number) {
+    auto value = static_cast<std::uint16_t>(number);
+    record[0] = static_cast<unsigned char>(value & 0xFF);
+    record[1] = static_cast<unsigned char>(value >> 8);
+}
+inline std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record) {
+    return TextView(record.data() + entry_offset::kName, kNameWidth);
+}
 
 // Length-prefixed strings of `capacity` characters in capacity + 1 bytes.
 void EncodeText(std::string_view text, std::size_t capacity, unsigned char* field);
 std::string DecodeText(const unsigned char* field, std::size_t capacity);
-// The text of a field where it is stored, its length clamped to `capacity`.
-std::string_view TextView(const unsigned char* field, std::size_t capacity);
 
 // Which of the eight search fields a search looks at, and the keyword of each.
 struct SearchCriteria {

@@ -107,15 +107,19 @@ std::string NameKey(std::string_view name) {
 }
 
 void DoorNameKeyInto(std::string_view name, std::string& key) {
-    key.assign(name.substr(0, std::min(name.size(), kNameWidth)));
-    for (char& c : key) c = static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
-    key.resize(kNameWidth, ' ');
+    // Thirty characters written in place: the storage is kept, and nothing is appended.
+    key.resize(kNameWidth);
+    for (std::size_t k = 0; k < kNameWidth; ++k) {
+        key[k] = k < name.size()
+                     ? static_cast<char>(kUpperTable[static_cast<unsigned char>(name[k])])
+                     : ' ';
+    }
 }
 
 void NameKeyInto(std::string_view name, std::string& key) {
-    key.assign(name.substr(0, std::min(name.size(), kNameWidth)));
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    key.resize(kNameWidth);
+    for (std::size_t k = 0; k < kNameWidth; ++k) {
+        const char c = k < name.size() ? name[k] : ' ';
+        key[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
     }
-    key.resize(kNameWidth, ' ');
 }

@@ -13,24 +13,19 @@ namespace {
 // Text listings are read up to this many characters a line.
 constexpr std::size_t kTextLineLength = 80;
 
-constexpr std::size_t kFieldWidths[kTemplateFields] = {
-    kNameWidth,  kSysopWidth,    kLocationWidth, kPhoneWidth,   kSoftwareWidth, kBaudWidth,
-    kHoursWidth, kNetworksWidth, kCommentWidth,  kCommentWidth, kCommentWidth,
+// Where each of the eleven template fields is stored in a record, and its width.
+struct StoredField {
+    std::size_t offset, width;
 };
-
-std::string& FieldOf(ListingEntry& entry, std::size_t field) {
-    switch (field) {
-    case 0: return entry.name;
-    case 1: return entry.sysop;
-    case 2: return entry.location;
-    case 3: return entry.phone;
-    case 4: return entry.software;
-    case 5: return entry.baudRates;
-    case 6: return entry.hours;
-    case 7: return entry.networks;
-    default: return entry.comments[field - 8];
-    }
-}
+constexpr StoredField kFields[kTemplateFields] = {
+    {entry_offset::kName, kNameWidth},         {entry_offset::kSysop, kSysopWidth},
+    {entry_offset::kLocation, kLocationWidth}, {entry_offset::kPhone, kPhoneWidth},
+    {entry_offset::kSoftware, kSoftwareWidth}, {entry_offset::kBaudRates, kBaudWidth},
+    {entry_offset::kHours, kHoursWidth},       {entry_offset::kNetworks, kNetworksWidth},
+    {entry_offset::kComment1, kCommentWidth},  {entry_offset::kComment2, kCommentWidth},
+    {entry_offset::kComment3, kCommentWidth},
+};
+constexpr std::size_t kPhoneField = 3;
 
 std::string_view TakeField(const std::array<std::string, kMaxEntryLines>& lines, FieldPlace place,
                            std::size_t width) {
@@ -45,18 +40,28 @@ bool IsCommentLine(const std::string& line) {
     return !line.empty() && line.front() == ';';
 }
 
-// EntryFromLines into `entry`, reusing its texts' storage.
-void FillEntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
-                        const ImportTemplate& importTemplate, std::string_view posterName,
-                        ListingEntry& entry) {
-    entry.number = 0;
-    entry.poster.assign(posterName.substr(0, std::min(posterName.size(), kPosterWidth)));
+// The entry of the lines as the stored record it becomes, made straight from the lines: the
+// import converts tens of thousands of entries.
+void RecordFromLines(const std::array<std::string, kMaxEntryLines>& lines,
+                     const ImportTemplate& importTemplate, std::string_view posterName,
+                     ListingRecord& record) {
+    SetRecordNumber(record, 0);
+    EncodeText(posterName, kPosterWidth, record.data() + entry_offset::kPoster);
     for (std::size_t field = 0; field < kTemplateFields; ++field) {
-        FieldOf(entry, field)
-            .assign(TakeField(lines, importTemplate.fields[field], kFieldWidths[field]));
+        const StoredField& stored = kFields[field];
+        std::string_view text = TakeField(lines, importTemplate.fields[field], stored.width);
+        char phone[kPhoneWidth];
+        if (field == kPhoneField) {
+            // Cut to the field first, then the blanks go: a long number loses its end, not its
+            // blanks.
+            std::size_t kept = 0;
+            for (char c : text) {
+                if (c != ' ') phone[kept++] = c;
+            }
+            text = std::string_view(phone, kept);
+        }
+        EncodeText(text, stored.width, record.data() + stored.offset);
     }
-    // Cut to the field first, then the blanks go: a long number loses its end, not its blanks.
-    std::erase(entry.phone, ' ');
 }
 
 // Reads the entries of a text listing, handing each to `take` and showing its line.
@@ -71,7 +76,7 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
     const int height = std::clamp(importTemplate.entryHeight, 1, kMaxEntryLines);
     // Reused from entry to entry, with their storage.
     std::array<std::string, kMaxEntryLines> lines;
-    ListingEntry entry;
+    ListingRecord record{};
     std::size_t count = 0;
     std::string shown;
     for (;;) {
@@ -87,10 +92,10 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
         for (int n = 1; n < height; ++n) {
             if (!text.ReadLine(lines[n], kTextLineLength)) lines[n].clear();
         }
-        FillEntryFromLines(lines, importTemplate, posterName, entry);
-        take(entry);
+        RecordFromLines(lines, importTemplate, posterName, record);
+        take(record);
         shown = "++ Processing #" + std::to_string(++count) + ": ";
-        AppendPadRight(shown, entry.name, 30);
+        AppendPadRight(shown, RecordName(record), 30);
         console::WriteLine(shown);
     }
 }
@@ -99,9 +104,9 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
 
 ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
                             const ImportTemplate& importTemplate, std::string_view posterName) {
-    ListingEntry entry;
-    FillEntryFromLines(lines, importTemplate, posterName, entry);
-    return entry;
+    ListingRecord record{};
+    RecordFromLines(lines, importTemplate, posterName, record);
+    return DecodeEntry(record);
 }
 
 std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
@@ -109,7 +114,7 @@ std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
                                              std::string_view posterName) {
     std::vector<ListingEntry> entries;
     ReadTextListing(text, importTemplate, posterName,
-                    [&](const ListingEntry& entry) { entries.push_back(entry); });
+                    [&](const ListingRecord& record) { entries.push_back(DecodeEntry(record)); });
     return entries;
 }
 
@@ -120,5 +125,5 @@ void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTempl
     // are not copied to ever larger blocks as they come.
     records.reserve(static_cast<std::size_t>(kMaxEntries) + 1);
     ReadTextListing(text, importTemplate, posterName,
-                    [&](const ListingEntry& entry) { records.push_back(EncodeEntry(entry)); });
+                    [&](const ListingRecord& record) { records.push_back(record); });
 }

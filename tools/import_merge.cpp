@@ -69,7 +69,7 @@ void MergeEntries(MergeCursor& listing, MergeCursor& source, Emit emit) {
 int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
     RenumberState state;
     MergeEntries(listing, source,
-                 [&](const MergeCursor& from) { KeepRenumberedName(state, from.Name()); });
+                 [&](const MergeCursor& from) { KeepRenumberedKey(state, from.Name(), from.key); });
     return state.count;
 }
 
@@ -129,7 +129,9 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     long mergedCount = 0;
     MergeEntries(fromListing, fromSource, [&](const MergeCursor& from) {
         ++mergedCount;
-        if (KeepRenumberedName(state, from.Name())) from.WriteRenumbered(temp, state.count);
+        if (KeepRenumberedKey(state, from.Name(), from.key)) {
+            from.WriteRenumbered(temp, state.count);
+        }
         shown.assign(from.Name());
         shown += " saved to file!";
         console::WriteLine(shown);

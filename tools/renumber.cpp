@@ -8,12 +8,16 @@
 #include "tools/tool_screen.h"
 
 bool KeepRenumberedName(RenumberState& state, std::string_view name) {
+    NameKeyInto(name, state.key);
+    return KeepRenumberedKey(state, name, state.key);
+}
+
+bool KeepRenumberedKey(RenumberState& state, std::string_view name, std::string_view key) {
     // An empty name has no first character to test; it goes the way of a blank one.
     if (name.empty() || name.front() == ' ') return false;
-    NameKeyInto(name, state.key);
-    if (state.key == state.lastKey) return false;
+    if (key == state.lastKey) return false;
     ++state.count;
-    std::swap(state.lastKey, state.key);
+    state.lastKey.assign(key);
     return true;
 }
 

@@ -17,6 +17,8 @@ struct RenumberState {
 
 // Whether an entry of this name stays (KeepRenumbered); a kept entry's number is `count`.
 bool KeepRenumberedName(RenumberState& state, std::string_view name);
+// The same for a name whose key (NameKey) is already made.
+bool KeepRenumberedKey(RenumberState& state, std::string_view name, std::string_view key);
 // Whether the entry stays: its name neither empty, nor beginning with a blank, nor the same name
 // key as the entry kept before it. A kept entry gets the next number.
 bool KeepRenumbered(RenumberState& state, ListingEntry& entry);
