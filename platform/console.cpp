@@ -298,9 +298,17 @@ void WriteBytes(std::string_view text) {
             if (!s.terminal) PlainEndLine(s);
             break;
         case 13: CarriageReturn(s.screen); break;
-        default:
+        default: {
             if (!s.terminal) PlainCharacter(s, character);
+            const int rowBefore = s.screen.row;
+            const int columnBefore = s.screen.column;
             PutCharacter(s.screen, character);
+            // A wrap on the window's last row scrolls and keeps the row number: what follows is
+            // still a new line, not columns this line already holds.
+            if (!s.terminal && s.screen.row == rowBefore && s.screen.column < columnBefore) {
+                s.plainRow = -1;
+            }
+        }
         }
     }
 }

@@ -234,6 +234,17 @@ TEST(ConsolePlain, TextsBecomePlainLinesWithoutEscapes) {
     EXPECT_EQ(console::TakeOutput(), "\n" + Repeat('-', 80) + "\n?[31m?");
 }
 
+TEST(ConsolePlain, TextAfterAFullLineOnTheWindowsLastRowIsKept) {
+    console::StartForTest("");
+    console::Window(1, 5, 80, 24);
+    console::GotoXY(1, 20);
+    console::Write(Repeat('=', 80) + "next");
+    console::WriteLine();
+    console::Write(Repeat('-', 80));
+    console::WriteLine("after");
+    EXPECT_EQ(console::TakeOutput(), Repeat('=', 80) + "\nnext\n" + Repeat('-', 80) + "\nafter\n");
+}
+
 TEST(ConsolePlain, CodePage437BecomesUtf8WhenTheLocaleSaysSo) {
     console::StartForTest("", true);
     console::Write("\xDA\xC4\xBF Caf\x82 \x01\x1b\x7f\xFF");
