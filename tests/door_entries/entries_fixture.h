@@ -14,14 +14,12 @@
 
 #include "door/door.h"
 #include "platform/doorkit/doorkit_testing.h"
+#include "tests/support/kit_exit.h"
 #include "tests/support/scratch_dir.h"
 
 namespace entries {
 
-// Thrown by the kit's exit path instead of ending the test process.
-struct Ended {
-    int status;
-};
+using testsupport::Ended;
 
 inline ListingEntry Entry(const std::string& name, const std::string& poster = "John Smith") {
     ListingEntry entry;
@@ -40,7 +38,7 @@ class DoorTest : public ::testing::Test {
         ::unsetenv("DOORKIT_PORT");
         ::unsetenv("DOORKIT_LOCAL");
         doorkit::Init();
-        doorkit::SetExitFunction([](int status) { throw Ended{status}; });
+        testsupport::CatchKitExits();
         ASSERT_EQ(::pipe(keys_), 0);
         ASSERT_EQ(::pipe(caller_), 0);
         // Room for every screen a test draws, so the door never waits for the test to read.
@@ -127,12 +125,7 @@ class DoorTest : public ::testing::Test {
     // Runs `action` and yields the exit status it ended the program with, or -1.
     template <typename F>
     int EndStatus(F action) {
-        try {
-            action();
-        } catch (const Ended& ended) {
-            return ended.status;
-        }
-        return -1;
+        return testsupport::EndStatus(action);
     }
 
     ScratchDir dir_;

@@ -15,13 +15,11 @@
 
 #include "platform/doorkit/doorkit.h"
 #include "platform/doorkit/doorkit_testing.h"
+#include "tests/support/kit_exit.h"
 
 namespace kittest {
 
-// Thrown by the exit path instead of ending the test process.
-struct Ended {
-    int status;
-};
+using testsupport::Ended;
 
 inline std::string Drain(int fd) {
     std::string bytes;
@@ -103,7 +101,7 @@ class KitTest : public ::testing::Test {
     // Init, then a fresh link. `local` makes the pipes the sysop's terminal of local mode.
     void StartKit(bool local = false, bool utf8 = false) {
         doorkit::Init();
-        doorkit::SetExitFunction([](int status) { throw Ended{status}; });
+        testsupport::CatchKitExits();
         CloseAll();
         ASSERT_EQ(::pipe(keys_), 0);
         ASSERT_EQ(::pipe(caller_), 0);
@@ -132,12 +130,7 @@ class KitTest : public ::testing::Test {
     // Runs `action` and yields the exit status it ended with, or -1 when it did not end.
     template <typename F>
     int EndStatus(F action) {
-        try {
-            action();
-        } catch (const Ended& ended) {
-            return ended.status;
-        }
-        return -1;
+        return testsupport::EndStatus(action);
     }
 
     int keys_[2] = {-1, -1};

@@ -2,24 +2,9 @@
 
 #include "listing/listing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/search_fixtures.h"
 
 namespace {
-
-ListingEntry Entry(std::string name, std::string location) {
-    ListingEntry e;
-    e.name = std::move(name);
-    e.location = std::move(location);
-    return e;
-}
-
-SearchCriteria On(std::initializer_list<std::pair<int, std::string>> fields) {
-    SearchCriteria c;
-    for (auto& [field, keyword] : fields) {
-        c.switches[field - 1] = true;
-        c.keywords[field - 1] = keyword;
-    }
-    return c;
-}
 
 bool DoorMatch(const ListingEntry& e, const SearchCriteria& c) {
     return MatchesCriteria(e, c, ActiveSwitchCount(c), UpperText);

@@ -4,27 +4,9 @@
 
 #include "listing/listing.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/search_fixtures.h"
 
 namespace {
-
-ListingEntry Entry(std::string name, std::string location, std::string software = "",
-                   std::string networks = "") {
-    ListingEntry e;
-    e.name = std::move(name);
-    e.location = std::move(location);
-    e.software = std::move(software);
-    e.networks = std::move(networks);
-    return e;
-}
-
-SearchCriteria On(std::initializer_list<std::pair<int, std::string>> fields) {
-    SearchCriteria c;
-    for (auto& [field, keyword] : fields) {
-        c.switches[field - 1] = true;
-        c.keywords[field - 1] = keyword;
-    }
-    return c;
-}
 
 TEST(StoredRecords, MatchRuleOnARecordIsTheRuleOnItsEntry) {
     ListingRecord damaged = EncodeEntry(Entry("Far Board", "Boston"));
