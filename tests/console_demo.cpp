@@ -4,29 +4,12 @@
 #include <string>
 
 #include "platform/console.h"
+#include "tools/tool_screen.h"
 
 namespace {
 
 std::string Repeat(char c, int n) {
     return std::string(static_cast<std::size_t>(n), c);
-}
-
-void DrawFrame(int left, int top, int right, int bottom, int frame, int back) {
-    console::Window(1, 1, 80, 25);
-    console::SetForeground(frame);
-    console::SetBackground(back);
-    console::GotoXY(left, top);
-    console::Write("\xDA" + Repeat('\xC4', right - left - 1) + "\xBF");
-    for (int row = top + 1; row < bottom; ++row) {
-        console::GotoXY(left, row);
-        console::Write("\xB3");
-        console::GotoXY(right, row);
-        console::Write("\xB3");
-    }
-    console::GotoXY(left, bottom);
-    console::Write("\xC0" + Repeat('\xC4', right - left - 1) + "\xD9");
-    console::Window(left + 1, top + 1, right - 1, bottom - 1);
-    console::ClearScreen();
 }
 
 int EndOfInput() {

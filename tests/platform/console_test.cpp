@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "tools/tool_screen.h"
 
 namespace {
 
@@ -27,25 +28,6 @@ void FillScreen() {
         // The last cell is left out: writing it would scroll the whole screen.
         console::Write(Repeat(static_cast<char>('a' + row - 1), row == 25 ? 79 : 80));
     }
-}
-
-// The tool's frame: corners and lines in the frame colour, then the inside as the window.
-void DrawFrame(int left, int top, int right, int bottom, int frame, int back) {
-    console::Window(1, 1, 80, 25);
-    console::SetForeground(frame);
-    console::SetBackground(back);
-    console::GotoXY(left, top);
-    console::Write("\xDA" + Repeat('\xC4', right - left - 1) + "\xBF");
-    for (int row = top + 1; row < bottom; ++row) {
-        console::GotoXY(left, row);
-        console::Write("\xB3");
-        console::GotoXY(right, row);
-        console::Write("\xB3");
-    }
-    console::GotoXY(left, bottom);
-    console::Write("\xC0" + Repeat('\xC4', right - left - 1) + "\xD9");
-    console::Window(left + 1, top + 1, right - 1, bottom - 1);
-    console::ClearScreen();
 }
 
 class ConsoleScreen : public ::testing::Test {
