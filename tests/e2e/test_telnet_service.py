@@ -30,6 +30,13 @@ def free_port():
         return probe.getsockname()[1]
 
 
+def listening(port):
+    """Whether a socket listens on 127.0.0.1:`port` (/proc/net/tcp: address in hex, state 0A)."""
+    with open("/proc/net/tcp", encoding="ascii") as table:
+        return any(fields[1] == "0100007F:%04X" % port and fields[3] == "0A"
+                   for fields in (line.split() for line in table.readlines()[1:]))
+
+
 class ServiceTestCase(unittest.TestCase):
     def setUp(self):
         self.data = ScratchDir(sample=True)
@@ -159,19 +166,25 @@ class TwoCallersTest(ServiceTestCase):
 class SocatTest(ServiceTestCase):
     def test_one_call_per_connection_under_socat(self):
         # The recipe of the sysop's guide: socat listens, serve-telnet --inetd serves each call.
-        port = free_port()
         command = "%s --inetd --data %s --state %s --door %s --bbs QUILL_POINT" % (
             SCRIPT, self.data.path, self.state.path, program("quillard"))
-        socat = subprocess.Popen(
-            ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % port,
-             "EXEC:%s,nofork" % command], env={"PATH": "/usr/bin:/bin"})
+        # A probe connection would be a call of its own and hold node 1, so the listening socket
+        # is looked for in the kernel's table; a port taken meanwhile by another program ends
+        # socat, and the next free port is tried.
+        for attempt in range(5):
+            port = free_port()
+            socat = subprocess.Popen(
+                ["socat", "TCP-LISTEN:%d,bind=127.0.0.1,reuseaddr,fork" % port,
+                 "EXEC:%s,nofork" % command], env={"PATH": "/usr/bin:/bin"}, stderr=subprocess.DEVNULL)
+            deadline = time.time() + 10
+            while time.time() < deadline and socat.poll() is None and not listening(port):
+                time.sleep(0.05)
+            if socat.poll() is None and listening(port):
+                break
+            socat.wait(10)
+        else:
+            self.fail("socat does not listen")
         self.addCleanup(lambda: (socat.terminate(), socat.wait(10)))
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            with socket.socket() as probe:
-                if probe.connect_ex(("127.0.0.1", port)) == 0:
-                    break
-            time.sleep(0.1)
         caller = self.call(port)
         caller.wait_for("QUILL_POINT, node 1", timeout=20)
         caller.send("Dan Drake\r")
