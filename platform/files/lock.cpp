@@ -1,0 +1,67 @@
+// The listing lock: an exclusive POSIX record lock on a lock file, waited for a bounded time.
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/files/internal.h"
+
+namespace dos {
+
+using detail::OpenFile;
+
+FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
+    other.fd_ = -1;
+}
+FileLock& FileLock::operator=(FileLock&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+FileLock::~FileLock() {
+    // Closing the descriptor releases the record lock.
+    if (fd_ >= 0) ::close(fd_);
+}
+
+__attribute__((noinline)) std::optional<FileLock>
+FileLock::Acquire(std::string_view path, std::chrono::milliseconds wait) {
+    const void* caller = QUILL_CALLER;
+    std::string real = ResolveName(path);
+    int fd = OpenFile(real, O_RDWR | O_CREAT, caller);
+    auto deadline = std::chrono::steady_clock::now() + wait;
+    for (;;) {
+        // A POSIX record lock, not flock(): it holds on network file systems too.
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_SETLK, &fl) == 0) return FileLock(fd);
+        if (errno != EACCES && errno != EAGAIN && errno != EINTR) {
+            int err = errno;
+            ::close(fd);
+            FailErrno(err, real, caller);
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+std::chrono::milliseconds LockWait() {
+    const char* value = std::getenv("QUILLARD_LOCKWAIT");
+    if (value != nullptr && *value != '\0') {
+        char* end = nullptr;
+        double seconds = std::strtod(value, &end);
+        if (end != value && seconds >= 0) {
+            return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+        }
+    }
+    return std::chrono::seconds(30);
+}
+
+} // namespace dos

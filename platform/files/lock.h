@@ -1,0 +1,30 @@
+// The lock that serialises changes of the listing between nodes.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace dos {
+
+// An exclusive POSIX record lock on a lock file, held until destruction.
+class FileLock {
+  public:
+    // Waits at most `wait` for the lock; nullopt when it could not be had in time.
+    static std::optional<FileLock> Acquire(std::string_view path, std::chrono::milliseconds wait);
+
+    FileLock(FileLock&&) noexcept;
+    FileLock& operator=(FileLock&&) noexcept;
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    ~FileLock();
+
+  private:
+    explicit FileLock(int fd) : fd_(fd) {}
+    int fd_ = -1;
+};
+
+// How long writers wait for the listing lock: QUILLARD_LOCKWAIT seconds, 30 by default.
+std::chrono::milliseconds LockWait();
+
+} // namespace dos

@@ -1,0 +1,127 @@
+// Names: the data directory, joining paths, the case-insensitive lookup of the last path
+// component, existence and size, delete and the DOS rename that never replaces.
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/internal.h"
+
+namespace dos {
+namespace detail {
+
+std::string SplitDirectory(std::string_view path, std::string& name) {
+    std::size_t slash = path.find_last_of('/');
+    if (slash == std::string_view::npos) {
+        name = std::string(path);
+        return {};
+    }
+    name = std::string(path.substr(slash + 1));
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string Native(std::string_view path) {
+    std::string out(path);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+} // namespace detail
+
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+using detail::Native;
+using detail::SplitDirectory;
+
+std::string DataDirectoryFromEnvironment() {
+    const char* value = std::getenv("QUILLARD");
+    if (value == nullptr || *value == '\0') return "/";
+    std::string dir = value;
+    if (dir.back() != '/' && dir.back() != '\\') dir += '/';
+    return dir;
+}
+
+std::string JoinPath(std::string_view directory, std::string_view name) {
+    std::string out(directory);
+    if (!out.empty() && out.back() != '/' && out.back() != '\\') out += '/';
+    out += name;
+    return out;
+}
+
+std::string ResolveName(std::string_view path) {
+    std::string native = Native(path);
+    struct stat st {};
+    if (::lstat(native.c_str(), &st) == 0) return native;
+    std::string name;
+    std::string dir = SplitDirectory(native, name);
+    if (name.empty()) return native;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return native;
+    std::string best;
+    while (dirent* e = ::readdir(d)) {
+        std::string_view candidate = e->d_name;
+        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
+            best = std::string(candidate);
+        }
+    }
+    ::closedir(d);
+    return best.empty() ? native : dir + best;
+}
+
+bool FileExists(std::string_view path) {
+    struct stat st {};
+    return ::stat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::uint64_t> FileSize(std::string_view path) {
+    struct stat st {};
+    if (::stat(ResolveName(path).c_str(), &st) != 0) return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+__attribute__((noinline)) void DeleteFile(std::string_view path) {
+    std::string real = ResolveName(path);
+    if (::unlink(real.c_str()) != 0) FailErrno(errno, real, QUILL_CALLER, true);
+}
+
+bool DeleteIfExists(std::string_view path) {
+    std::string real = ResolveName(path);
+    return ::unlink(real.c_str()) == 0;
+}
+
+__attribute__((noinline)) void RenameFile(std::string_view from, std::string_view to) {
+    std::string source = ResolveName(from);
+    std::string target = ResolveName(to);
+    struct stat st {};
+    if (::lstat(source.c_str(), &st) != 0) FailErrno(errno, source, QUILL_CALLER);
+    // DOS refuses to rename over an existing file; link() gives that refusal atomically.
+    if (::lstat(target.c_str(), &st) == 0) {
+        Fail(kAccessDenied, target, "target file exists", QUILL_CALLER);
+    }
+    if (::link(source.c_str(), target.c_str()) != 0) {
+        if (errno == EEXIST) Fail(kAccessDenied, target, "target file exists", QUILL_CALLER);
+        if (::rename(source.c_str(), target.c_str()) != 0) {
+            FailErrno(errno, target, QUILL_CALLER, true);
+        }
+        return;
+    }
+    if (::unlink(source.c_str()) != 0) FailErrno(errno, source, QUILL_CALLER, true);
+}
+
+} // namespace dos

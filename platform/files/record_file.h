@@ -1,0 +1,63 @@
+// Headerless files of fixed-size records.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// A headerless file of fixed-size records, read and written through a buffer.
+class RecordFile {
+  public:
+    enum class Mode { Read, Create, Update };
+
+    // Opens an existing file for reading; throws when it cannot be opened.
+    static RecordFile OpenRead(std::string_view path, std::size_t recordSize);
+    // Opens an existing file for reading; nullopt when it cannot be opened (missing, no access).
+    static std::optional<RecordFile> TryOpenRead(std::string_view path, std::size_t recordSize);
+    // Creates the file empty (an existing file, in any case variant, is rewritten).
+    static RecordFile Create(std::string_view path, std::size_t recordSize);
+    // Opens an existing file for positioned reads and writes.
+    static RecordFile OpenUpdate(std::string_view path, std::size_t recordSize);
+
+    RecordFile(RecordFile&&) noexcept;
+    RecordFile& operator=(RecordFile&&) noexcept;
+    RecordFile(const RecordFile&) = delete;
+    RecordFile& operator=(const RecordFile&) = delete;
+    ~RecordFile();
+
+    // Reads the next whole record into `record`; reading at the end is error 100.
+    void Read(void* record);
+    // Writes a record at the current position.
+    void Write(const void* record);
+    // Moves to record `index` (0-based) for the next read or write.
+    void Seek(std::uint64_t index);
+    // Number of whole records; a trailing partial record does not count.
+    std::uint64_t Count();
+    // True when no whole record is left to read.
+    bool Eof();
+    // Appends the whole records from this file's position to its end to `to`, as they are, and
+    // leaves this file at its end; a trailing partial record is left out. The kernel copies them
+    // where it can, so a copy of the listing costs what cp costs. The number of records copied.
+    std::uint64_t CopyRestTo(RecordFile& to);
+    // Writes buffered records and flushes the file to disk.
+    void Sync();
+    // Flushes and closes; a failed flush is error 101.
+    void Close();
+    bool IsOpen() const;
+    const std::string& Path() const;
+    std::size_t RecordSize() const;
+
+  private:
+    struct State;
+    explicit RecordFile(std::unique_ptr<State> state);
+    static std::unique_ptr<State> NewState(int fd, std::string path, std::size_t size,
+                                           bool writable);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace dos

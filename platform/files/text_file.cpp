@@ -1,0 +1,223 @@
+// Text files: lines read up to a length with CR LF, LF or a lone CR as their end, and lines
+// written with CR LF, both through a buffer; standard input and output as the DOS empty name.
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/files/internal.h"
+
+namespace dos {
+namespace {
+
+// The position of the first CR or LF, or `size`. Searched in short pieces, so that a file whose
+// lines end in only one of the two is not searched to the buffer's end for the other each line.
+std::size_t LineEndIn(const unsigned char* data, std::size_t size) {
+    constexpr std::size_t kPiece = 256;
+    for (std::size_t at = 0; at < size; at += kPiece) {
+        const std::size_t piece = std::min(kPiece, size - at);
+        const void* cr = std::memchr(data + at, '\r', piece);
+        const std::size_t end =
+            cr ? static_cast<std::size_t>(static_cast<const unsigned char*>(cr) - data)
+               : at + piece;
+        const void* lf = std::memchr(data + at, '\n', end - at);
+        if (lf) return static_cast<std::size_t>(static_cast<const unsigned char*>(lf) - data);
+        if (cr) return end;
+    }
+    return size;
+}
+
+} // namespace
+
+using detail::kBufferSize;
+using detail::OpenFile;
+using detail::ReadSome;
+using detail::WriteAll;
+
+// --- TextReader ------------------------------------------------------------------------------
+
+struct TextReader::State {
+    int fd = -1;
+    bool ownsFd = true;
+    std::string path;
+    std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
+    std::size_t pos = 0;
+    std::size_t end = 0;
+    bool atEnd = false;
+
+    bool Fill(const void* caller) {
+        if (pos < end) return true;
+        if (atEnd) return false;
+        pos = 0;
+        end = ReadSome(fd, buffer.data(), buffer.size(), path, caller);
+        if (end == 0) atEnd = true;
+        return end > 0;
+    }
+};
+
+TextReader::TextReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TextReader::TextReader(TextReader&&) noexcept = default;
+TextReader& TextReader::operator=(TextReader&&) noexcept = default;
+TextReader::~TextReader() {
+    if (state_ && state_->fd >= 0 && state_->ownsFd) ::close(state_->fd);
+}
+
+__attribute__((noinline)) TextReader TextReader::Open(std::string_view path) {
+    std::string real = ResolveName(path);
+    auto s = std::make_unique<State>();
+    s->fd = OpenFile(real, O_RDONLY, QUILL_CALLER);
+    s->path = real;
+    return TextReader(std::move(s));
+}
+
+std::optional<TextReader> TextReader::TryOpen(std::string_view path) {
+    std::string real = ResolveName(path);
+    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    auto s = std::make_unique<State>();
+    s->fd = fd;
+    s->path = real;
+    return TextReader(std::move(s));
+}
+
+TextReader TextReader::StandardInput() {
+    auto s = std::make_unique<State>();
+    s->fd = 0;
+    s->ownsFd = false;
+    s->path = "standard input";
+    return TextReader(std::move(s));
+}
+
+__attribute__((noinline)) bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    State& s = *state_;
+    line.clear();
+    if (!s.Fill(caller)) return false;
+    for (;;) {
+        if (!s.Fill(caller)) return true;
+        // The rest of the line that the buffer holds, taken at once: an import reads millions
+        // of characters through here.
+        const unsigned char* begin = s.buffer.data() + s.pos;
+        const std::size_t available = s.end - s.pos;
+        const std::size_t length = LineEndIn(begin, available);
+        if (line.size() < maxLength) {
+            line.append(reinterpret_cast<const char*>(begin),
+                        std::min(length, maxLength - line.size()));
+        }
+        s.pos += length;
+        if (length == available) continue;
+        const unsigned char c = s.buffer[s.pos++];
+        // CR LF ends the line as one; a lone CR too.
+        if (c == '\r' && s.Fill(caller) && s.buffer[s.pos] == '\n') ++s.pos;
+        return true;
+    }
+}
+
+__attribute__((noinline)) bool TextReader::Eof() {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    return !state_->Fill(caller);
+}
+
+void TextReader::Close() {
+    if (state_ && state_->fd >= 0) {
+        if (state_->ownsFd) ::close(state_->fd);
+        state_->fd = -1;
+    }
+}
+
+// --- TextWriter ------------------------------------------------------------------------------
+
+struct TextWriter::State {
+    int fd = -1;
+    bool ownsFd = true;
+    std::string path;
+    std::string pending;
+
+    void Flush(const void* caller) {
+        if (pending.empty()) return;
+        WriteAll(fd, reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), path,
+                 caller);
+        pending.clear();
+    }
+};
+
+TextWriter::TextWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
+TextWriter::TextWriter(TextWriter&&) noexcept = default;
+TextWriter& TextWriter::operator=(TextWriter&&) noexcept = default;
+TextWriter::~TextWriter() {
+    if (state_ && state_->fd >= 0) {
+        if (!state_->pending.empty()) {
+            (void)!::write(state_->fd, state_->pending.data(), state_->pending.size());
+        }
+        if (state_->ownsFd) ::close(state_->fd);
+    }
+}
+
+__attribute__((noinline)) TextWriter TextWriter::Create(std::string_view path) {
+    std::string real = ResolveName(path);
+    auto s = std::make_unique<State>();
+    s->fd = OpenFile(real, O_WRONLY | O_CREAT | O_TRUNC, QUILL_CALLER);
+    s->path = real;
+    return TextWriter(std::move(s));
+}
+
+std::optional<TextWriter> TextWriter::TryAppend(std::string_view path) {
+    std::string real = ResolveName(path);
+    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    auto s = std::make_unique<State>();
+    s->fd = fd;
+    s->path = real;
+    return TextWriter(std::move(s));
+}
+
+TextWriter TextWriter::StandardOutput() {
+    auto s = std::make_unique<State>();
+    s->fd = 1;
+    s->ownsFd = false;
+    s->path = "standard output";
+    return TextWriter(std::move(s));
+}
+
+__attribute__((noinline)) void TextWriter::Write(std::string_view text) {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    state_->pending += text;
+    if (state_->pending.size() >= kBufferSize) state_->Flush(caller);
+}
+
+__attribute__((noinline)) void TextWriter::WriteLine(std::string_view text) {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    state_->pending += text;
+    state_->pending += "\r\n";
+    if (state_->pending.size() >= kBufferSize) state_->Flush(caller);
+}
+
+__attribute__((noinline)) void TextWriter::Close() {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) return;
+    State& s = *state_;
+    int fd = s.fd;
+    try {
+        s.Flush(caller);
+    } catch (...) {
+        s.fd = -1;
+        if (s.ownsFd) ::close(fd);
+        throw;
+    }
+    s.fd = -1;
+    if (s.ownsFd && ::close(fd) != 0) FailErrno(errno, s.path, caller, true);
+}
+
+} // namespace dos

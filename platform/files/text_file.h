@@ -1,0 +1,61 @@
+// Text files read and written line by line.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dos {
+
+// A text file read line by line: CR LF and LF both end a line.
+class TextReader {
+  public:
+    static TextReader Open(std::string_view path);
+    static std::optional<TextReader> TryOpen(std::string_view path);
+    // A reader of standard input.
+    static TextReader StandardInput();
+
+    TextReader(TextReader&&) noexcept;
+    TextReader& operator=(TextReader&&) noexcept;
+    ~TextReader();
+
+    // Reads the next line, cut at `maxLength` characters (the rest of that line is skipped);
+    // false at the end of the file.
+    bool ReadLine(std::string& line, std::size_t maxLength = 255);
+    bool Eof();
+    void Close();
+
+  private:
+    struct State;
+    explicit TextReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// A text file written with CR LF line ends.
+class TextWriter {
+  public:
+    // Creates the file empty (an existing file, in any case variant, is rewritten).
+    static TextWriter Create(std::string_view path);
+    // Opens an existing file for appending; nullopt when there is none to append to.
+    static std::optional<TextWriter> TryAppend(std::string_view path);
+    // A writer on standard output (the DOS empty file name).
+    static TextWriter StandardOutput();
+
+    TextWriter(TextWriter&&) noexcept;
+    TextWriter& operator=(TextWriter&&) noexcept;
+    ~TextWriter();
+
+    void Write(std::string_view text);
+    void WriteLine(std::string_view text = {});
+    // Flushes and closes; a failed flush is error 101.
+    void Close();
+
+  private:
+    struct State;
+    explicit TextWriter(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+} // namespace dos
