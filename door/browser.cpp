@@ -199,9 +199,9 @@ void ShowAbortHint() {
 void ShowEntryLine(const ListingEntry& entry) {
     PutText(kEntryNumberColor, "[" + doorkit::AlignRight(doorkit::IntText(entry.number), 4) + "]");
     PutText(0, 0, " ");
-    PutText(kBbsNameColor, doorkit::AlignLeft(entry.name, 30));
-    PutText(kPhoneNumberColor, doorkit::AlignRight(RemoveBlanks(entry.phone), 13) + " ");
-    PutText(kLocationColor, doorkit::AlignLeft(entry.location, 26));
+    PutText(kBbsNameColor, doorkit::AlignLeft(Visible(entry.name), 30));
+    PutText(kPhoneNumberColor, doorkit::AlignRight(Visible(RemoveBlanks(entry.phone)), 13) + " ");
+    PutText(kLocationColor, doorkit::AlignLeft(Visible(entry.location), 26));
     if (entry.poster == doorkit::Call().CallerName) doorkit::WriteText(0, 11, 1, "*");
     doorkit::NewLine();
 }

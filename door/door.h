@@ -82,6 +82,12 @@ void PutTextFg(int foreground, std::string_view text);
 // The same in a role's colour pair.
 void PutLine(ColorRole role, std::string_view text);
 void PutText(ColorRole role, std::string_view text);
+// A text of the listing or the criteria as the door shows it, or writes it into a file the BBS
+// shows to callers: its control bytes, which would drive the caller's terminal, as "?". The
+// stored text is not changed.
+std::string Visible(std::string_view text);
+// Every text of the entry so.
+ListingEntry VisibleEntry(const ListingEntry& entry);
 // A key mark such as "[A]" in the highlighted-text colour, then the rest of its word in the
 // regular-text colour; no line end.
 void PutKeyItem(std::string_view mark, std::string_view rest);

@@ -74,6 +74,21 @@ void PutText(ColorRole role, std::string_view text) {
     PutText(pair.background, pair.foreground, text);
 }
 
+std::string Visible(std::string_view text) {
+    return cp437::WithoutControls(text);
+}
+
+ListingEntry VisibleEntry(const ListingEntry& entry) {
+    ListingEntry shown = entry;
+    for (std::string* text :
+         {&shown.name, &shown.sysop, &shown.location, &shown.phone, &shown.software,
+          &shown.baudRates, &shown.hours, &shown.networks, &shown.comments[0], &shown.comments[1],
+          &shown.comments[2], &shown.poster}) {
+        *text = Visible(*text);
+    }
+    return shown;
+}
+
 void PutKeyItem(std::string_view mark, std::string_view rest) {
     PutText(kHighlightedTextColor, mark);
     PutText(kRegularTextColor, rest);

@@ -131,7 +131,8 @@ void WriteListingText(const SearchCriteria& criteria, bool complete) {
     while (!listing->Eof()) {
         const ListingEntry entry = ReadEntry(*listing);
         if (complete || MatchesCriteria(entry, criteria, active, UpperText)) {
-            WriteDetailedEntryBlock(out, entry);
+            // The BBS shows this file to callers as it is.
+            WriteDetailedEntryBlock(out, VisibleEntry(entry));
         }
     }
     listing->Close();

@@ -46,10 +46,14 @@ std::string Cut(std::string text, std::size_t width) {
     return text;
 }
 
-// A full line without a blank comes back one character over its maximum.
-std::string ReadField(int maxLength, int tabWidth) {
+// A full line without a blank comes back one character over its maximum. Typing past the end
+// goes on into the next field only where one follows in the same run: fields 1 to 7 of the
+// form, comment line to comment line.
+std::string ReadField(int maxLength, int tabWidth, bool nextFollows) {
     GiveUpTimeSlice();
-    return doorkit::InputLine(maxLength, tabWidth, 15);
+    return doorkit::InputLine(maxLength, tabWidth, 15,
+                              nextFollows ? doorkit::Overflow::CarryToNextLine
+                                          : doorkit::Overflow::Drop);
 }
 
 void ShowListingFull() {
@@ -68,13 +72,14 @@ bool ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int remov
     switch (outcome) {
     case ChangeOutcome::Done:
         // The key is blank-filled, so its blanks stand before " Entry".
-        PutLineFg(15, "The " + DoorNameKey(entry.name) + " Entry has been saved to File..");
+        PutLineFg(15,
+                  "The " + Visible(DoorNameKey(entry.name)) + " Entry has been saved to File..");
         doorkit::Delay(2000);
         return true;
     case ChangeOutcome::Duplicate:
         doorkit::NewLine();
         PutTextFg(11, "The BBS: ");
-        PutText(4, 15, entry.name);
+        PutText(4, 15, Visible(entry.name));
         PutLineFg(11, " is already listed here!");
         doorkit::Delay(2000);
         return false;
@@ -131,7 +136,7 @@ void PromptEntryFields(ListingEntry& entry, int selector) {
             PutText(kRegularTextColor, field.prompt);
             DrawFieldBox(field.kept);
             doorkit::MoveCursor(row, 27);
-            std::string line = ReadField(field.read, field.tabWidth);
+            std::string line = ReadField(field.read, field.tabWidth, k < last && k < 7);
             if (k == 2) line = RemoveBlanks(Cut(line, static_cast<std::size_t>(field.read)));
             entry.*field.value = Cut(line, static_cast<std::size_t>(field.kept));
         } else if (k == 8) {
@@ -139,7 +144,8 @@ void PromptEntryFields(ListingEntry& entry, int selector) {
             PutText(kRegularTextColor, "->");
             DrawFieldBox(static_cast<int>(kNetworksWidth));
             doorkit::MoveCursor(row + 1, 4);
-            entry.networks = Cut(ReadField(static_cast<int>(kNetworksWidth), 5), kNetworksWidth);
+            entry.networks =
+                Cut(ReadField(static_cast<int>(kNetworksWidth), 5, false), kNetworksWidth);
         } else {
             PutLine(kRegularTextColor, kCommentsQuestion);
             if (selector == kAllFields) ++row;
@@ -149,7 +155,7 @@ void PromptEntryFields(ListingEntry& entry, int selector) {
                 doorkit::MoveCursor(row + j, 4);
                 // A word typed past the end of a line is carried into the next one by the kit.
                 entry.comments[j - 1] =
-                    Cut(ReadField(static_cast<int>(kCommentWidth), 5), kCommentWidth);
+                    Cut(ReadField(static_cast<int>(kCommentWidth), 5, j < 3), kCommentWidth);
             }
         }
     }

@@ -80,7 +80,7 @@ void ShowSearchField(const SearchCriteria& criteria, int field) {
     PutTextFg(11, criteria.switches[field - 1] ? "   *       " : std::string(11, ' '));
     PutTextFg(ErrorForeground(), doorkit::AlignLeft(SearchFieldLabel(field), 20));
     PutTextFg(13, "?: ");
-    PutLine(kPromptedFieldColor, doorkit::AlignLeft(criteria.keywords[field - 1], 20));
+    PutLine(kPromptedFieldColor, doorkit::AlignLeft(Visible(criteria.keywords[field - 1]), 20));
 }
 
 void ShowSearchMenu() {

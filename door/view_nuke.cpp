@@ -137,13 +137,15 @@ void ShowEntryFields(const ListingEntry& entry, int selector) {
         if (row.value) {
             PutText(kRegularTextColor, row.label);
             // Filled to the full width, so a value redrawn alone covers the old one.
-            PutLine(kPromptedFieldColor, doorkit::AlignLeft(entry.*row.value, kValueWidth));
+            PutLine(kPromptedFieldColor,
+                    doorkit::AlignLeft(Visible(entry.*row.value), kValueWidth));
             continue;
         }
         PutLine(kRegularTextColor, row.label);
         for (int j = 1; j <= 3; ++j) {
             doorkit::MoveCursor(10 + j, 17);
-            PutLine(kPromptedFieldColor, doorkit::AlignLeft(entry.comments[j - 1], kValueWidth));
+            PutLine(kPromptedFieldColor,
+                    doorkit::AlignLeft(Visible(entry.comments[j - 1]), kValueWidth));
         }
     }
     if (selector == kAllFields) doorkit::MoveCursor(12, 1);

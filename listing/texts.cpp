@@ -4,30 +4,9 @@
 #include <array>
 
 #include "listing/listing.h"
+#include "platform/cp437.h"
 
 namespace {
-
-// The door's upper-casing of code page 437: a-z and the small accented letters.
-constexpr std::array<unsigned char, 256> kUpperTable = [] {
-    std::array<unsigned char, 256> t{};
-    for (int i = 0; i < 256; ++i) t[i] = static_cast<unsigned char>(i);
-    for (int c = 'a'; c <= 'z'; ++c) t[c] = static_cast<unsigned char>(c - 32);
-    t[129] = 154;
-    t[130] = 144;
-    t[132] = 142;
-    t[134] = 143;
-    t[135] = 128;
-    t[145] = 146;
-    t[148] = 153;
-    t[164] = 165;
-    for (int c : {131, 133, 160}) t[c] = 'A';
-    for (int c : {136, 137, 138}) t[c] = 'E';
-    for (int c : {139, 140, 141, 161}) t[c] = 'I';
-    for (int c : {147, 149, 162}) t[c] = 'O';
-    for (int c : {150, 151, 163}) t[c] = 'U';
-    t[152] = 'Y';
-    return t;
-}();
 
 constexpr std::string_view kSearchFieldLabels[8] = {
     "BBS NAME", "SYSOP", "LOCATION", "NUMBER", "SOFTWARE", "BAUD RATES", "HOURS", "NETWORKS",
@@ -78,7 +57,7 @@ const std::string& SearchFieldText(const ListingEntry& entry, int field) {
 }
 
 unsigned char UpperChar(unsigned char c) {
-    return kUpperTable[c];
+    return cp437::UpperChar(c);
 }
 
 unsigned char UpperAsciiChar(unsigned char c) {
@@ -86,9 +65,7 @@ unsigned char UpperAsciiChar(unsigned char c) {
 }
 
 std::string UpperText(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) c = static_cast<char>(kUpperTable[static_cast<unsigned char>(c)]);
-    return out;
+    return cp437::UpperText(text);
 }
 
 std::string UpperAsciiText(std::string_view text) {
@@ -111,7 +88,7 @@ void DoorNameKeyInto(std::string_view name, std::string& key) {
     key.resize(kNameWidth);
     for (std::size_t k = 0; k < kNameWidth; ++k) {
         key[k] = k < name.size()
-                     ? static_cast<char>(kUpperTable[static_cast<unsigned char>(name[k])])
+                     ? static_cast<char>(cp437::UpperChar(static_cast<unsigned char>(name[k])))
                      : ' ';
     }
 }

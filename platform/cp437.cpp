@@ -1,4 +1,4 @@
-// Code page 437 to Unicode and back, for terminals that take UTF-8.
+// Code page 437 to Unicode and back, for terminals that take UTF-8, and its text operations.
 #include "platform/cp437.h"
 
 #include <array>
@@ -46,6 +46,20 @@ std::optional<unsigned char> FromUnicode(char32_t c) {
         if (kHigh[i] == c) return static_cast<unsigned char>(128 + i);
     }
     return std::nullopt;
+}
+
+std::string UpperText(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+    return out;
+}
+
+std::string WithoutControls(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (IsControl(static_cast<unsigned char>(c))) c = '?';
+    }
+    return out;
 }
 
 std::string ToUtf8(std::string_view text) {

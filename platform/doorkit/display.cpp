@@ -23,6 +23,18 @@ void PausePage() {
               "\r" + std::string(kPausePrompt.size(), ' ') + "\r");
 }
 
+// A form feed in a display file clears a BBS terminal; xterm-type terminals take it as a line
+// feed, so an ANSI caller gets the clear sequences after it too (the local screen clears on it).
+std::string CallerPage(std::string_view bytes) {
+    if (!Call().AnsiOn) return std::string(bytes);
+    std::string out;
+    for (char c : bytes) {
+        out += c;
+        if (c == '\f') out += "\x1b[2J\x1b[H";
+    }
+    return out;
+}
+
 bool HasExtension(std::string_view name) {
     std::size_t slash = name.find_last_of("/\\");
     std::size_t dot = name.rfind('.');
@@ -74,17 +86,17 @@ void ShowFile(int, int, int, std::string_view name, std::string_view directory) 
         if (byte == kDosEndOfFile) break;
         chunk += byte;
         if (byte == '\n' && ++lines == kPageLines) {
-            kit::Emit(chunk, chunk);
+            kit::Emit(CallerPage(chunk), chunk);
             chunk.clear();
             lines = 0;
             if (i + 1 < count) PausePage();
         } else if (chunk.size() >= 4096) {
-            kit::Emit(chunk, chunk);
+            kit::Emit(CallerPage(chunk), chunk);
             chunk.clear();
         }
     }
     file->Close();
-    if (!chunk.empty()) kit::Emit(chunk, chunk);
+    if (!chunk.empty()) kit::Emit(CallerPage(chunk), chunk);
     PausePage();
 }
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <string_view>
 
-#include "listing/listing.h" // UpperText, UpperChar: the door's code page 437 upper-casing
-#include "platform/files.h"  // dos::RunTimeError
+#include "platform/cp437.h" // UpperText, UpperChar: the door's code page 437 upper-casing
+#include "platform/files.h" // dos::RunTimeError
 
 namespace doorkit {
 
@@ -81,8 +81,9 @@ void WriteText(int background, int foreground, int blink, std::string_view text)
 void WriteLine(int background, int foreground, int blink, std::string_view text);
 // CR LF.
 void NewLine();
-// A form feed while StatusLineOn, else ESC[2J for an ANSI caller and a form feed for others;
-// the local text area is cleared and the local colours become light grey on black.
+// A caller without ANSI gets a form feed. An ANSI caller gets a form feed while StatusLineOn,
+// then light grey on black, ESC[2J and ESC[H: terminals that take a form feed as a line feed
+// are cleared too. The local text area is cleared and its colours become light grey on black.
 void ClearScreen();
 // ESC[row;columnH for an ANSI caller (the local cursor always); nothing outside 1-25 x 1-80.
 void MoveCursor(int row, int column);
@@ -108,10 +109,18 @@ int LocalTextAttribute();
 // (arrow, function, Alt keys) are read whole and never returned; a lone Escape is; CR LF and
 // CR NUL are one Enter (13), and so is a lone LF. The watch runs while it waits.
 char ReadKey();
+// What becomes of the rest when a key typed past a full line ends it.
+enum class Overflow {
+    // Dropped, with the keys that came in the same burst (a paste, keys typed ahead), so that
+    // none of them acts at the next prompt of another screen.
+    Drop,
+    // The word being typed is carried over and shown first at the next call, and the keys
+    // after it go on into that line: the next field of the same form.
+    CarryToNextLine,
+};
 // Reads one line with the door's editing rules: maximum 0 means 77, tab width above 32 means 8,
-// colour 16 or more means 7. The word being typed past a full line is carried over and shown
-// first at the next call.
-std::string InputLine(int maxLength, int tabWidth, int colour);
+// colour 16 or more means 7. Codes 32-126 and the letters of code page 437 are taken.
+std::string InputLine(int maxLength, int tabWidth, int colour, Overflow overflow = Overflow::Drop);
 
 // --- files ------------------------------------------------------------------------------------
 
@@ -139,8 +148,8 @@ std::string LogDirectory();
 
 // --- text helpers -----------------------------------------------------------------------------
 
-using ::UpperChar;
-using ::UpperText;
+using cp437::UpperChar;
+using cp437::UpperText;
 // First letter and every letter after a blank or hyphen upper-cased, the others lower-cased,
 // code page 437 letters included: the form of CallerName and SysopName.
 std::string WordCapitals(std::string_view text);

@@ -1,6 +1,7 @@
 // Keys and lines: the key parser (escape sequences read whole, CR LF as one Enter, UTF-8 keys
 // folded into code page 437), the key wait that runs the watch and blocks in poll, ReadKey, and
-// InputLine with its carry-over of the word being typed past a full line.
+// InputLine with its carry-over of the word being typed past a full line, or the drop of that
+// word and the keys typed with it.
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -252,7 +253,7 @@ char ReadKey() {
     return static_cast<char>(WaitForKey());
 }
 
-std::string InputLine(int maxLength, int tabWidth, int colour) {
+std::string InputLine(int maxLength, int tabWidth, int colour, Overflow overflow) {
     State& s = S();
     std::size_t max = maxLength <= 0 ? 77 : static_cast<std::size_t>(std::min(maxLength, 255));
     int tab = tabWidth > 32 ? 8 : std::max(tabWidth, 0);
@@ -284,7 +285,8 @@ std::string InputLine(int maxLength, int tabWidth, int colour) {
             Emit(added, added);
             continue;
         }
-        if (key < 32 || key > 126) continue;
+        // Letters beyond ASCII are taken as their code page 437 byte; box characters are not.
+        if ((key < 32 || key > 126) && !cp437::IsAccentedLetter(key)) continue;
         char c = static_cast<char>(key);
         if (line.size() < max) {
             line += c;
@@ -297,6 +299,7 @@ std::string InputLine(int maxLength, int tabWidth, int colour) {
             line += c;
             Emit(std::string_view(&c, 1), std::string_view(&c, 1));
             NewLine();
+            if (overflow == Overflow::Drop) DiscardInput();
             return line;
         }
         std::string word = line.substr(blank + 1);
@@ -305,8 +308,14 @@ std::string InputLine(int maxLength, int tabWidth, int colour) {
         for (std::size_t i = 0; i < word.size(); ++i) erase += "\b \b";
         if (!erase.empty()) Emit(erase, erase);
         word += c;
-        s.carryOver = word.substr(0, kCarryLimit);
         NewLine();
+        if (overflow == Overflow::CarryToNextLine) {
+            s.carryOver = word.substr(0, kCarryLimit);
+        } else {
+            // Typing on would land in whatever prompt comes next: a menu, a question, a field
+            // of another screen.
+            DiscardInput();
+        }
         return line;
     }
 }

@@ -180,6 +180,7 @@ bool InterruptSignalled();
 
 // --- input (input.cpp) ---
 unsigned char WaitForKey();
+// Drops what the caller's side sends until it has been quiet for a moment (at most 2 s).
 void DiscardInput();
 
 // --- exit path (exit.cpp) ---

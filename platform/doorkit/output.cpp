@@ -191,7 +191,11 @@ void NewLine() {
 
 void ClearScreen() {
     State& s = S();
-    std::string caller = s.settings.StatusLineOn || !AnsiCaller() ? "\f" : "\x1b[2J";
+    // xterm-type terminals (and hosts that hand them the door's output) take a form feed as a
+    // line feed, so an ANSI caller is cleared by the sequences as well, in the colours the local
+    // screen is cleared in, and homed, which ESC[2J alone does not do there.
+    std::string caller = s.settings.StatusLineOn || !AnsiCaller() ? "\f" : "";
+    if (AnsiCaller()) caller += ColorSequence(0, 7, 0) + "\x1b[2J\x1b[H";
     s.localAttribute = 7;
     Emit(caller, ColorSequence(0, 7, 0) + LocalClearBytes());
 }

@@ -91,6 +91,22 @@ TEST_F(ListingTextTest, SearchedListingHoldsTheMatchesInListingOrder) {
     EXPECT_EQ(Lines("BbsList.LST").size(), 3u + 4 * 11);
 }
 
+TEST_F(ListingTextTest, ControlBytesOfTheEntriesReachTheFileAsQuestionMarks) {
+    // The BBS shows this file to callers as it is.
+    ListingEntry hostile = Entry(1, "Evil\x1b[2JBoard", "Bell\x07Town\r");
+    hostile.comments[0] = "\x1b]0;title\x07 and \x0c";
+    WriteListing({hostile});
+    WriteListingText(SearchCriteria{}, true);
+    std::vector<std::string> lines = Lines("BbsList.LST");
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[3].substr(0, 28), "BBS Name  : Evil?[2JBoard   ");
+    EXPECT_EQ(lines[4].substr(0, 22), "Location  : Bell?Town?");
+    const std::string text = dir_.Read("BbsList.LST");
+    EXPECT_NE(text.find("?]0;title? and ?"), std::string::npos);
+    EXPECT_EQ(text.find_first_of("\x1b\x07\x0c"), std::string::npos);
+    EXPECT_EQ(dir_.Read("QUILLARD.BBS").find("?"), std::string::npos) << "the listing is kept";
+}
+
 TEST_F(ListingTextTest, NoListingWritesNoFileAndAnEmptyOneOnlyTheHeader) {
     WriteListingText(SearchCriteria{}, true);
     EXPECT_FALSE(dir_.Exists("BbsList.LST"));

@@ -80,7 +80,7 @@ TEST_F(DisplayTest, AMissingDisplayFileIsNamedInBlueAndMagenta) {
 TEST_F(DisplayTest, ShowRawFileClearsThenSendsEveryLineWithCrLf) {
     Make("LOGO.RIP", "!|1K|w0000\n!|e|#|#|#\r\n");
     ShowRawFile((dir_ / "LOGO.RIP").string());
-    EXPECT_EQ(Caller(), "\x1b[2J!|1K|w0000\r\n!|e|#|#|#\r\n");
+    EXPECT_EQ(Caller(), "\x1b[0;0;37;40m\x1b[2J\x1b[H!|1K|w0000\r\n!|e|#|#|#\r\n");
 }
 
 TEST_F(DisplayTest, ShowRawFileOfAMissingFileGivesTheDosErrorInYellow) {

@@ -80,8 +80,15 @@ TEST_F(KitTest, Utf8KeysMapBackIntoCodePage437) {
     EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0x82);
     EXPECT_EQ(static_cast<unsigned char>(ReadKey()), 0xC9) << "a character 437 lacks is no key";
     EXPECT_EQ(ReadKey(), 'x');
-    Type("ab\u00e9c\r");
-    EXPECT_EQ(InputLine(10, 0, 15), "abc") << "InputLine takes 32-126 only";
+    // Letters come as their code page 437 byte; box characters and what 437 lacks are ignored.
+    Call().AnsiOn = false;
+    Type("Caf\u00e9 Montr\u00e9al \u00df\u2554\u00a7\u00c3\r");
+    EXPECT_EQ(InputLine(30, 0, 15), "Caf\x82 Montr\x82"
+                                    "al \xe1");
+    EXPECT_EQ(Caller(), "Caf\u00e9 Montr\u00e9al \u00df\r\n") << "echoed in UTF-8";
+    // Half a character is none.
+    Type("a\xc3z\xa9\r");
+    EXPECT_EQ(InputLine(10, 0, 15), "az");
 }
 
 std::string Erase(int count) {
@@ -106,11 +113,11 @@ class InputLineTest : public KitTest {
         SCOPED_TRACE(c.name);
         Call().AnsiOn = false;
         Type(c.keys);
-        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15), c.line);
+        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15, Overflow::CarryToNextLine), c.line);
         EXPECT_EQ(Caller(), c.echo);
         // The carry-over is shown first by the next call and heads its line.
         Type("\r");
-        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15), c.carry);
+        EXPECT_EQ(InputLine(c.maxLength, c.tabWidth, 15, Overflow::CarryToNextLine), c.carry);
         EXPECT_EQ(Caller(), c.carry + "\r\n");
     }
 };
@@ -126,8 +133,10 @@ TEST_F(InputLineTest, EditingKeys) {
         {"tab stops at the maximum", 5, 4, "abc\t\tz", "abc  ", "abc  \r\n", "z"},
         {"tab width above 32 is 8", 20, 33, "\tx\r", "        x", "        x\r\n", ""},
         {"tab width 0 adds nothing", 5, 0, "a\tb\r", "ab", "ab\r\n", ""},
-        {"characters 128-255 and controls are ignored", 10, 0,
-         std::string("a\x82\xff\x01\x1b[Ab\r"), "ab", "ab\r\n", ""},
+        {"letters of code page 437 are taken", 10, 0, "\x80\x9a\xa0\xa5\xe1\r",
+         "\x80\x9a\xa0\xa5\xe1", "\x80\x9a\xa0\xa5\xe1\r\n", ""},
+        {"box characters, symbols and controls are ignored", 10, 0,
+         std::string("a\x9b\x9f\xa6\xb3\xc9\xe0\xff\x01\x1b[Ab\r"), "ab", "ab\r\n", ""},
     };
     for (const LineCase& c : cases) Check(c);
 }
@@ -152,7 +161,7 @@ TEST_F(InputLineTest, FullLines) {
 TEST_F(InputLineTest, TheCarryOverContinuesTheNextLine) {
     Call().AnsiOn = false;
     Type("one two three");
-    EXPECT_EQ(InputLine(11, 0, 15), "one two ");
+    EXPECT_EQ(InputLine(11, 0, 15, Overflow::CarryToNextLine), "one two ");
     Caller();
     Type("s!\r");
     EXPECT_EQ(InputLine(11, 0, 15), "threes!");
@@ -160,6 +169,32 @@ TEST_F(InputLineTest, TheCarryOverContinuesTheNextLine) {
     // Enter left nothing to carry.
     Type("\r");
     EXPECT_EQ(InputLine(11, 0, 15), "");
+}
+
+TEST_F(InputLineTest, AnOverflowThatIsNotCarriedDropsTheKeysTypedWithIt) {
+    Call().AnsiOn = false;
+    struct Case {
+        const char* name;
+        std::string burst;
+        std::string line;
+    } cases[] = {
+        {"a word past the end", "Saint Petersburg Florida\rad", "Saint Petersburg "},
+        {"a full line without a blank", "1234567\ry", "123456"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(c.burst);
+        EXPECT_EQ(InputLine(c.burst[0] == '1' ? 5 : 20, 0, 15), c.line);
+        // The next prompt reads only what is typed after it.
+        Type("q");
+        EXPECT_EQ(ReadKey(), 'q');
+        Type("x\r");
+        EXPECT_EQ(InputLine(20, 0, 15), "x");
+    }
+    // A line ended by Enter keeps the keys typed ahead.
+    Type("ab\rc");
+    EXPECT_EQ(InputLine(20, 0, 15), "ab");
+    EXPECT_EQ(ReadKey(), 'c');
 }
 
 TEST_F(KitTest, InputLineEchoesInItsColour) {

@@ -67,8 +67,8 @@ TEST_F(LinkTest, ARemoteCallerOnStandardOutputNeverSeesTheLocalScreen) {
         [](pid_t, int input) { Note(input, "k"); });
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.hookLog, "k");
-    EXPECT_EQ(result.output, "\f\x1b[0;0;37;40mto the caller \u2554")
-        << "the caller gets the form feed (status line on) and its own bytes only";
+    EXPECT_EQ(result.output, "\f\x1b[0;0;37;40m\x1b[2J\x1b[H\x1b[0;0;37;40mto the caller \u2554")
+        << "the caller gets its clear (status line on) and its own bytes only";
     EXPECT_EQ(result.errorOutput, "") << "standard error is the caller's line too";
     std::string screen = Read("local.out");
     for (const char* text : {"before the drop file", "Fossil Active", "\x1b[24;1H", "Ann Caller",

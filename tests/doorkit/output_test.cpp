@@ -66,16 +66,19 @@ TEST_F(KitTest, MoveCursorOnlyForAnsiCallersAndOnTheScreen) {
     EXPECT_EQ(Local(), kEsc + "[5;27H") << "the local cursor moves for every caller";
 }
 
-TEST_F(KitTest, ClearScreenIsAFormFeedWithTheStatusLineOrForPlainCallers) {
+TEST_F(KitTest, ClearScreenClearsAnsiCallersAlsoWhereAFormFeedIsALineFeed) {
+    const std::string clear = kEsc + "[0;0;37;40m" + kEsc + "[2J" + kEsc + "[H";
     ClearScreen();
-    EXPECT_EQ(Caller(), kEsc + "[2J");
+    EXPECT_EQ(Caller(), clear);
     Call().AnsiOn = false;
     ClearScreen();
     EXPECT_EQ(Caller(), "\f");
-    Call().AnsiOn = true;
     Config().StatusLineOn = true;
     ClearScreen();
     EXPECT_EQ(Caller(), "\f");
+    Call().AnsiOn = true;
+    ClearScreen();
+    EXPECT_EQ(Caller(), "\f" + clear) << "a BBS terminal clears on the form feed already";
     // The local text area is cleared in light grey on black, the cursor at the top left.
     std::string local = Local();
     EXPECT_NE(local.find(kEsc + "[0;0;37;40m" + kEsc + "[2J" + kEsc + "[H"), std::string::npos);

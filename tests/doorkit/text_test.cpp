@@ -53,7 +53,7 @@ TEST(DoorText, DateAndTime) {
     EXPECT_TRUE(ThreePairs(DateText(), '-')) << DateText();
 }
 
-TEST(DoorText, UpperTextIsTheListingLibrarys) {
+TEST(DoorText, UpperTextIsTheCodePages) {
     EXPECT_EQ(UpperText("ren\x82 m\x81ller"), "REN\x90 M\x9aLLER");
     EXPECT_EQ(WordCapitals("jean-luc PICARD"), "Jean-Luc Picard");
 }

@@ -1,7 +1,8 @@
 """Runs a program on a pseudo-terminal and reads its screen through the pyte terminal emulator.
 
 The emulated terminal behaves as a BBS caller's does: code page 437 bytes (or UTF-8), and a form
-feed clears the screen. Screens are read as rows of text and as PC colours per cell.
+feed clears the screen; or, with `xterm`, as today's terminals do: a form feed is a line feed and
+ESC [2J leaves the cursor where it is. Screens are read as rows of text and as PC colours per cell.
 """
 
 import codecs
@@ -41,13 +42,16 @@ def program(name):
 class Terminal:
     """A program on a pseudo-terminal of `cols` x `rows`, with an emulated screen."""
 
-    def __init__(self, argv, env=None, cwd=None, cols=80, rows=25, charset="cp437", ansi_bbs=False):
-        """`ansi_bbs`: the terminal homes the cursor on ESC [2J, as BBS callers' terminals do."""
+    def __init__(self, argv, env=None, cwd=None, cols=80, rows=25, charset="cp437", ansi_bbs=False,
+                 xterm=False):
+        """`ansi_bbs`: the terminal homes the cursor on ESC [2J, as BBS callers' terminals do.
+        `xterm`: a form feed is a line feed (pyte's own behaviour)."""
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.Stream(self.screen)
         self.raw = b""
         self.charset = charset
-        self.ansi_bbs = ansi_bbs
+        self.ansi_bbs = ansi_bbs and not xterm
+        self.xterm = xterm
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace") if charset == "utf8" else None
         master, slave = os.openpty()
         fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -84,7 +88,8 @@ class Terminal:
         else:
             text = chunk.decode("cp437")
         # BBS terminals clear the screen on a form feed.
-        text = text.replace("\x0c", "\x1b[2J\x1b[H")
+        if not self.xterm:
+            text = text.replace("\x0c", "\x1b[2J\x1b[H")
         if self.ansi_bbs:
             text = text.replace("\x1b[2J", "\x1b[2J\x1b[H")
         self.stream.feed(text)
@@ -204,6 +209,7 @@ class PtyScreen(Terminal):
         self.raw = b""
         self.charset = charset
         self.ansi_bbs = ansi_bbs
+        self.xterm = False
         self._decoder = codecs.getincrementaldecoder("utf-8")("replace") if charset == "utf8" else None
         self.master, self._slave = os.openpty()
         fcntl.ioctl(self._slave, termios.TIOCSWINSZ, struct.pack("HHHH", rows, cols, 0, 0))
@@ -306,7 +312,7 @@ class Door:
     ScratchDir before the door starts."""
 
     def __init__(self, args, listing=None, drop=b"", files=None, env=None, charset="cp437",
-                 locale="C", prepare=None):
+                 locale="C", prepare=None, xterm=False):
         self.dir = ScratchDir(sample=listing == "sample")
         if isinstance(listing, bytes):
             self.dir.write("QUILLARD.BBS", listing)
@@ -324,7 +330,7 @@ class Door:
         if env:
             full_env.update(env)
         self.term = Terminal([program("quillard")] + list(args), env=full_env, cwd=self.dir.path,
-                             charset=charset, ansi_bbs=True)
+                             charset=charset, ansi_bbs=True, xterm=xterm)
 
     def __getattr__(self, name):
         # The terminal's reading and typing: door.send, door.wait_for, door.row, ...
