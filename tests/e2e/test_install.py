@@ -137,6 +137,8 @@ class InstalledProgramsTest(InstalledTestCase):
         self.assertEqual(match.group(2), os.path.realpath(installed("bin", "quillard")))
         caller = Terminal(["telnet", "127.0.0.1", match.group(1)])
         self.addCleanup(caller.close)
+        caller.wait_for("You call as Alice Archer. Press Enter to start:", timeout=30)
+        caller.send("\r")
         caller.wait_for("Enter Choice:", timeout=30)
         caller.send("q")
         caller.wait_for("Returning to LOOPBACK BBS", timeout=20)

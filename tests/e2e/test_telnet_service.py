@@ -2,32 +2,16 @@
 at the same time get their own nodes, browse and quit; a dropped connection is a lost carrier in
 that node's log; the same service run per connection under socat; and the telnet filtering."""
 
-import importlib.machinery
-import importlib.util
 import os
 import re
-import shutil
+import signal
 import socket
 import subprocess
 import time
 import unittest
 
-from harness import SOURCE_DIR, ScratchDir, Terminal, program
-
-SCRIPT = os.path.join(SOURCE_DIR, "serve-telnet")
-
-
-def load_service():
-    loader = importlib.machinery.SourceFileLoader("serve_telnet", SCRIPT)
-    module = importlib.util.module_from_spec(importlib.util.spec_from_loader("serve_telnet", loader))
-    loader.exec_module(module)
-    return module
-
-
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+from harness import program
+from telnet_support import SCRIPT, ServiceTestCase, free_port, load_service
 
 
 def listening(port):
@@ -37,77 +21,11 @@ def listening(port):
                    for fields in (line.split() for line in table.readlines()[1:]))
 
 
-class ServiceTestCase(unittest.TestCase):
-    def setUp(self):
-        self.data = ScratchDir(sample=True)
-        self.addCleanup(self.data.cleanup)
-        self.state = ScratchDir()
-        self.addCleanup(self.state.cleanup)
-        self.logs = self.state.file("logs")
-
-    def serve(self):
-        """serve-telnet on a free port, started with an empty environment; returns the port."""
-        service = subprocess.Popen(
-            [SCRIPT, "--port", "0", "--data", self.data.path, "--state", self.state.path,
-             "--door", program("quillard"), "--bbs", "QUILL POINT BBS"],
-            env={}, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-        self.addCleanup(self.stop, service)
-        line = service.stdout.readline()
-        match = re.search(r"listening on 127\.0\.0\.1:(\d+);", line)
-        self.assertIsNotNone(match, line + service.stdout.read() if service.poll() is not None else line)
-        return int(match.group(1))
-
-    def stop(self, service):
-        service.terminate()
-        service.wait(10)
-        service.stdout.close()
-
-    def call(self, port):
-        caller = Terminal(["telnet", "127.0.0.1", str(port)])
-        self.addCleanup(caller.close)
-        return caller
-
-    def log_in(self, caller, name):
-        """Answers the name question; returns the node the service greeted the caller with."""
-        caller.wait_for("Your first and last name:", timeout=20)
-        node = next(int(m.group(1)) for row in caller.rows()
-                    for m in [re.search(r"QUILL POINT BBS, node (\d+)", row)] if m)
-        caller.send(name + "\r")
-        return node
-
-    def service_log(self):
-        with open(os.path.join(self.logs, "serve-telnet.log")) as log:
-            return log.read()
-
-    def log(self, name):
-        path = os.path.join(self.logs, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read().decode("cp437")
-
-    def wait_log(self, text, timeout=20):
-        deadline = time.time() + timeout
-        while time.time() < deadline:
-            if text in self.service_log():
-                return
-            time.sleep(0.1)
-        self.fail("%r not in the service log:\n%s" % (text, self.service_log()))
-
-    def browse_and_quit(self, caller):
-        caller.send("m")
-        caller.wait_for("[  30]", timeout=20)
-        self.assertIn("[B]ack", "\n".join(caller.rows()))
-        caller.send("q")
-        caller.wait_for("Returning to QUILL POINT BBS", timeout=20)
-        self.assertIn("Thank you for using  >> QUILLARD! The Foremost BBS Listing Door! <<",
-                      "\n".join(caller.rows()))
-        caller.wait_exit(20)
-
-
 class TwoCallersTest(ServiceTestCase):
-    def test_two_callers_at_once_each_on_its_own_node(self):
-        port = self.serve()
+    def two_callers_at_once(self, drop_file, *options):
+        """Two callers at the same time, each on his own node with his own drop file of the
+        kind `options` ask for: they browse and quit, and the console has a line per call."""
+        port = self.serve(*options)
         alice, bob = self.call(port), self.call(port)
         nodes = {self.log_in(alice, "Alice Archer"), self.log_in(bob, "Bob Castle")}
         self.assertEqual(nodes, {1, 2})
@@ -115,9 +33,12 @@ class TwoCallersTest(ServiceTestCase):
             rows = caller.wait_for("Enter Choice:", timeout=30)
             self.assertTrue(rows[4].startswith("[   1] Amber Lantern"), rows[4])
             self.assertIn("[42 Entries]", "\n".join(rows))
-        # Both doors wait at their prompts: each node has its own search result file.
+        # Both doors wait at their prompts: each node has its own search result file, and its
+        # directory the one drop file of the call.
         present = sorted(n for n in os.listdir(self.data.path) if n.lower().startswith("bbsrch"))
         self.assertEqual(present, ["bbsrch001.bbs", "bbsrch002.bbs"])
+        for node in (1, 2):
+            self.assertEqual(os.listdir(self.state.file("node%d" % node)), [drop_file])
 
         # The first entry is one that Alice Archer posted: her star, not Bob's.
         self.assertIn("*", alice.row(5))
@@ -130,6 +51,9 @@ class TwoCallersTest(ServiceTestCase):
         log = self.service_log()
         self.assertRegex(log, r"node \d: Alice Archer called from 127\.0\.0\.1:\d+")
         self.assertRegex(log, r"node \d: Bob Castle called from 127\.0\.0\.1:\d+")
+        for name in ("Alice Archer", "Bob Castle"):
+            self.assertRegex(self.console(), r"serve-telnet: node \d: door ended with status 0 "
+                             r"\(%s, 127\.0\.0\.1:\d+\)\n" % name)
         # Each node's own debug log has its one end; a normal quit leaves no error log.
         for node in ("001", "002"):
             debug = self.log("QUILL%s.DBG" % node)
@@ -137,6 +61,9 @@ class TwoCallersTest(ServiceTestCase):
             self.assertEqual(debug.count("Trapexit Begin"), 1)
         self.assertEqual([n for n in os.listdir(self.logs) if n.endswith((".ERR", ".LOG"))], [])
         self.assertFalse(any(n.lower().startswith("bbsrch") for n in os.listdir(self.data.path)))
+
+    def test_two_callers_with_dorinfo1_def(self):
+        self.two_callers_at_once("DORINFO1.DEF")
 
     def test_dropped_connection_is_carrier_lost_on_that_node(self):
         port = self.serve()
@@ -163,12 +90,45 @@ class TwoCallersTest(ServiceTestCase):
         self.browse_and_quit(third)
 
 
+class StopTest(ServiceTestCase):
+    def test_stopped_service_hangs_up_and_removes_its_state(self):
+        # Ctrl-C reaches the service and its sessions at once; a stop from systemd or kill
+        # reaches the service alone.
+        for how in ("Ctrl-C", "SIGTERM"):
+            with self.subTest(how=how):
+                port = self.serve(state=False)
+                state = re.search(r"; state (\S+), removed at the end", self.console()).group(1)
+                caller = self.call(port)
+                node = self.log_in(caller, "Alice Archer")
+                caller.wait_for("Enter Choice:", timeout=30)
+                door = self.door_process(os.path.join(state, "node%d" % node))
+                if how == "Ctrl-C":
+                    os.killpg(os.getpgid(self.service.pid), signal.SIGINT)
+                else:
+                    self.service.terminate()
+                self.assertEqual(self.service.wait(40), 0)
+                caller.wait_exit(20)
+                self.assertRegex(self.console(), r"serve-telnet: node 1: service stopped, door hung "
+                                 r"up; door ended with status 1 \(Alice Archer, 127\.0\.0\.1:\d+\)")
+                self.assertFalse(os.path.exists(state))
+                self.assertFalse(os.path.exists("/proc/%d" % door))
+
+    def door_process(self, directory):
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                if os.readlink("/proc/%s/cwd" % pid) == directory:
+                    return int(pid)
+            except OSError:
+                pass
+        self.fail("no door in " + directory)
+
+
 class SocatTest(ServiceTestCase):
     def test_one_call_per_connection_under_socat(self):
         # The recipe of the sysop's guide: socat listens, serve-telnet --inetd serves each call.
         command = "%s --inetd --data %s --state %s --door %s --bbs QUILL_POINT" % (
             SCRIPT, self.data.path, self.state.path, program("quillard"))
-        # A probe connection would be a call of its own and hold node 1, so the listening socket
+        # A probe connection would be a call of its own, so the listening socket
         # is looked for in the kernel's table; a port taken meanwhile by another program ends
         # socat, and the next free port is tried.
         for attempt in range(5):
@@ -186,8 +146,9 @@ class SocatTest(ServiceTestCase):
             self.fail("socat does not listen")
         self.addCleanup(lambda: (socat.terminate(), socat.wait(10)))
         caller = self.call(port)
-        caller.wait_for("QUILL_POINT, node 1", timeout=20)
+        caller.wait_for("Your first and last name:", timeout=20)
         caller.send("Dan Drake\r")
+        caller.wait_raw(b"QUILL_POINT, node 1", timeout=20)
         caller.wait_for("Enter Choice:", timeout=30)
         caller.send("q")
         caller.wait_for("Returning to QUILL_POINT", timeout=20)
