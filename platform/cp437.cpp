@@ -21,7 +21,7 @@ constexpr std::array<char32_t, 128> kHigh = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
-void AppendUtf8(std::string& out, char32_t c) {
+void AppendCodePoint(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
     } else if (c < 0x800) {
@@ -65,8 +65,12 @@ std::string WithoutControls(std::string_view text) {
 std::string ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char ch : text) AppendUtf8(out, ToUnicode(static_cast<unsigned char>(ch)));
+    for (char ch : text) AppendCodePoint(out, ToUnicode(static_cast<unsigned char>(ch)));
     return out;
+}
+
+void AppendUtf8(std::string& out, unsigned char byte) {
+    AppendCodePoint(out, ToUnicode(byte));
 }
 
 void Utf8Decoder::Reset() {

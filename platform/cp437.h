@@ -57,6 +57,8 @@ char32_t ToUnicode(unsigned char byte);
 std::optional<unsigned char> FromUnicode(char32_t c);
 // The UTF-8 form of a code page 437 text.
 std::string ToUtf8(std::string_view text);
+// The UTF-8 form of one code page 437 character, appended to `out`.
+void AppendUtf8(std::string& out, unsigned char byte);
 
 // Collects UTF-8 bytes into characters, one byte at a time (keys arrive so).
 class Utf8Decoder {

@@ -46,6 +46,16 @@ constexpr ToolCommand kToolCommands[] = {
                            run.TextName);
      }},
     {"COLORS", 8, [](ToolRun& run) { ColourEditor(run.DataDirectory, kToolVersion); }},
+    {"HTML", 9,
+     [](ToolRun& run) {
+         ReadSearchCriteria(run);
+         WriteHtmlListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
+     }},
+    {"JSON", 10,
+     [](ToolRun& run) {
+         ReadSearchCriteria(run);
+         WriteJsonListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
+     }},
 };
 
 const ToolCommand* CommandOfCode(std::uint8_t code) {

@@ -61,6 +61,12 @@ void RenumberListing(const std::string& dataDirectory);
 // IMPORT: mode word and source file as typed, the poster name as the dispatcher made it.
 void ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
                    const std::string& sourceName, const std::string& posterName);
+// HTML: the entries LISTING would write as one self-contained web page, without the posters.
+void WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                      bool listAll, const std::string& pageName);
+// JSON: the same entries as a JSON array, posters included.
+void WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                      bool listAll, const std::string& fileName);
 // SEARCHFILE and COLORS.
 void CreateSearchFile();
 void ColourEditor(const std::string& dataDirectory, std::string_view version);

@@ -49,6 +49,11 @@ constexpr UsageLine kAfterPause[] = {
     {kCyan, " you run this command, you will be presented with the QUILLARD.CLR"},
     {kCyan, " Editor to change the Color Settings or utilize some of the pre-set"},
     {kCyan, " Color Schemes available."},
+    {kCyan, ""},
+    {kYellow, "QUILLKIT HTML <page.html> <search file>"},
+    {kCyan, " to create a web page of your listing for your BBS's web site."},
+    {kYellow, "QUILLKIT JSON <file.json> <search file>"},
+    {kCyan, " to create a JSON file of your listing for your own scripts and pages."},
 };
 
 void WriteLines(std::span<const UsageLine> lines) {

@@ -11,17 +11,9 @@ namespace dos {
 
 using detail::SplitDirectory;
 
-bool SyncEnabled() {
-    static const bool enabled = std::getenv("QUILLARD_NOFSYNC") == nullptr;
-    return enabled;
-}
+namespace {
 
-__attribute__((noinline)) void CommitReplacement(RecordFile& temp, std::string_view targetPath) {
-    const void* caller = QUILL_CALLER;
-    std::string tempPath = temp.Path();
-    if (SyncEnabled()) temp.Sync();
-    temp.Close();
-    std::string target = ResolveName(targetPath);
+void RenameDurably(const std::string& tempPath, const std::string& target, const void* caller) {
     if (::rename(tempPath.c_str(), target.c_str()) != 0) FailErrno(errno, target, caller, true);
     if (SyncEnabled()) {
         // The rename itself reaches the disk only with the directory.
@@ -33,6 +25,46 @@ __attribute__((noinline)) void CommitReplacement(RecordFile& temp, std::string_v
             ::close(dfd);
         }
     }
+}
+
+} // namespace
+
+bool SyncEnabled() {
+    static const bool enabled = std::getenv("QUILLARD_NOFSYNC") == nullptr;
+    return enabled;
+}
+
+__attribute__((noinline)) void CommitReplacement(RecordFile& temp, std::string_view targetPath) {
+    const void* caller = QUILL_CALLER;
+    std::string tempPath = temp.Path();
+    if (SyncEnabled()) temp.Sync();
+    temp.Close();
+    RenameDurably(tempPath, ResolveName(targetPath), caller);
+}
+
+__attribute__((noinline)) TextReplacement::TextReplacement(std::string_view targetPath)
+    : target_(ResolveName(targetPath)) {
+    std::string name;
+    std::string dir = SplitDirectory(target_, name);
+    tempPath_ = dir + "." + name + "." + std::to_string(::getpid()) + ".tmp";
+    writer_.emplace(TextWriter::Create(tempPath_));
+}
+
+TextReplacement::~TextReplacement() {
+    if (committed_) return;
+    try {
+        writer_->Close();
+    } catch (...) {
+    }
+    ::unlink(tempPath_.c_str());
+}
+
+__attribute__((noinline)) void TextReplacement::Commit() {
+    const void* caller = QUILL_CALLER;
+    if (SyncEnabled()) writer_->Sync();
+    writer_->Close();
+    RenameDurably(tempPath_, target_, caller);
+    committed_ = true;
 }
 
 } // namespace dos

@@ -204,6 +204,17 @@ __attribute__((noinline)) void TextWriter::WriteLine(std::string_view text) {
     if (state_->pending.size() >= kBufferSize) state_->Flush(caller);
 }
 
+__attribute__((noinline)) void TextWriter::Sync() {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    state_->Flush(caller);
+    if (::fsync(state_->fd) != 0) FailErrno(errno, state_->path, caller, true);
+}
+
+const std::string& TextWriter::Path() const {
+    return state_->path;
+}
+
 __attribute__((noinline)) void TextWriter::Close() {
     const void* caller = QUILL_CALLER;
     if (!state_ || state_->fd < 0) return;

@@ -49,8 +49,11 @@ class TextWriter {
 
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
+    // Writes what is buffered and flushes the file to disk.
+    void Sync();
     // Flushes and closes; a failed flush is error 101.
     void Close();
+    const std::string& Path() const;
 
   private:
     struct State;

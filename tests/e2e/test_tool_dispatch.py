@@ -49,8 +49,11 @@ class ToolDispatchTest(unittest.TestCase):
             self.assertEqual(term.colours(24, 30)[:2], (15, 0))
             term.send("x")
             self.assertEqual(term.wait_exit(), 0)
-            self.assertEqual(term.row(23), " Color Schemes available.")
-            self.assertEqual(term.row(14), "                           >>>> HIT A KEY!! <<<")
+            self.assertEqual(term.row(18), " Color Schemes available.")
+            self.assertEqual(term.row(20), "QUILLKIT HTML <page.html> <search file>")
+            self.assertEqual(term.row(22), "QUILLKIT JSON <file.json> <search file>")
+            self.assertEqual(term.colours(22, 1)[:2], (14, 0))
+            self.assertEqual(term.row(9), "                           >>>> HIT A KEY!! <<<")
         finally:
             term.close()
 

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -243,6 +244,43 @@ TEST(ReplaceListing, TimesOutWhileAnotherProcessHoldsTheLock) {
     waitpid(holder, nullptr, 0);
     // The killed holder's lock died with it.
     EXPECT_EQ(AppendEntry(dir.Path(), "next"), ReplaceOutcome::Replaced);
+}
+
+// The names in a directory, "." and ".." left out.
+std::set<std::string> NamesIn(const ScratchDir& dir) {
+    std::set<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.Path())) {
+        names.insert(e.path().filename().string());
+    }
+    return names;
+}
+
+TEST(TextReplacement, TheTargetIsTheOldFileUntilTheNewOneIsWhole) {
+    ScratchDir dir;
+    dir.Write("Page.html", "old page");
+    {
+        // Another case of the name replaces the file that is there.
+        dos::TextReplacement page(dir / "PAGE.HTML");
+        page.Writer().Write("new ");
+        page.Writer().Write("page\n");
+        EXPECT_EQ(dir.Read("Page.html"), "old page");
+        EXPECT_EQ(NamesIn(dir).size(), 2u); // the old file and the temporary one beside it
+        page.Commit();
+    }
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"Page.html"});
+    EXPECT_EQ(dir.Read("Page.html"), "new page\n");
+
+    // Given up before the commit (a failed write on the way): the old file stays, the
+    // temporary one goes.
+    {
+        dos::TextReplacement page(dir / "Page.html");
+        page.Writer().Write(std::string(100000, 'x'));
+    }
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"Page.html"});
+    EXPECT_EQ(dir.Read("Page.html"), "new page\n");
+
+    // A directory that does not exist is path not found, and leaves nothing behind.
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::TextReplacement page(dir / "no/page.html"); }), 3);
 }
 
 } // namespace

@@ -25,6 +25,11 @@ TEST(ToolDispatch, CommandWordByTheLastWordItContains) {
         {{"POSTERSLISTING"}, 7},
         {{"colors"}, 8},
         {{"colorsimport"}, 8},
+        {{"html", "page.html"}, 9},
+        {{"JSON", "list.json"}, 10},
+        // The web words are tested last, so they win over any other word they come with.
+        {{"LISTINGJSON"}, 10},
+        {{"XHTMLX"}, 9},
     };
     for (const Case& c : cases) {
         std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
@@ -93,16 +98,21 @@ TEST(ToolUsage, PausesWhenTheWindowIsFullThenShowsTheRest) {
         "QUILLKIT POSTERS <textname>",
         " to create a text file listing of the each entry`s author or \"poster\"",
         " Color Schemes available.",
+        "QUILLKIT HTML <page.html> <search file>",
+        " to create a web page of your listing for your BBS's web site.",
+        "QUILLKIT JSON <file.json> <search file>",
+        " to create a JSON file of your listing for your own scripts and pages.",
     };
     std::size_t at = 0;
     for (const char* text : inOrder) {
         at = out.find(text, at);
         ASSERT_NE(at, std::string::npos) << text;
     }
-    // Ten lines came after the pause: it scrolled from the window's last row to row 14.
-    EXPECT_EQ(console::RowText(14).substr(0, 47),
-              "                           >>>> HIT A KEY!! <<<");
-    EXPECT_EQ(console::RowText(23).substr(0, 25), " Color Schemes available.");
+    // Fifteen lines came after the pause: it scrolled from the window's last row to row 9.
+    EXPECT_EQ(console::RowText(9).substr(0, 47), "                           >>>> HIT A KEY!! <<<");
+    EXPECT_EQ(console::RowText(18).substr(0, 25), " Color Schemes available.");
+    EXPECT_EQ(console::RowText(23).substr(0, 70),
+              " to create a JSON file of your listing for your own scripts and pages.");
 }
 
 } // namespace

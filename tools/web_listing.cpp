@@ -1,0 +1,121 @@
+// The selection, the safe replacement and the escaping that the HTML and JSON commands share.
+// The page is counted before it is written when its heading needs the number: the listing stays
+// open, so both passes read the same listing even if a node replaces it in between.
+#include "tools/web_listing.h"
+
+#include "listing/listing.h"
+#include "platform/console.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "tools/tool_screen.h"
+
+namespace {
+
+// Output goes to the file in pieces of about this size.
+constexpr std::size_t kChunk = 64 * 1024;
+
+long CountSelected(dos::RecordFile& listing, const SearchCriteria& criteria, bool listAll) {
+    if (listAll) return static_cast<long>(listing.Count());
+    int active = ActiveSwitchCount(criteria);
+    ListingRecord record;
+    long count = 0;
+    while (!listing.Eof()) {
+        listing.Read(record.data());
+        if (RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) ++count;
+    }
+    listing.Seek(0);
+    return count;
+}
+
+} // namespace
+
+void WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                     const std::string& outputName, const WebForm& form) {
+    ShowToolHeader();
+    ShowCommandTitle(form.title);
+    if (outputName.empty()) {
+        console::WriteLine("No file name given: the " + std::string(form.madeText) +
+                           " needs one (see QUILLKIT without parameters)!");
+        return;
+    }
+    // Readers take no lock: the listing is only ever replaced whole.
+    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+                                                kListingEntrySize);
+    if (!listing) {
+        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return;
+    }
+    long entries = form.countFirst ? CountSelected(*listing, criteria, listAll) : 0;
+
+    dos::TextReplacement file(outputName);
+    std::string out;
+    out.reserve(kChunk + 4096);
+    form.begin(out, entries);
+    int active = ActiveSwitchCount(criteria);
+    ListingRecord record;
+    long written = 0;
+    while (!listing->Eof()) {
+        listing->Read(record.data());
+        if (!listAll && !RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) continue;
+        form.entry(out, record);
+        ++written;
+        if (out.size() >= kChunk) {
+            file.Writer().Write(out);
+            out.clear();
+        }
+    }
+    listing->Close();
+    form.end(out);
+    file.Writer().Write(out);
+    file.Commit();
+    console::WriteLine("** The " + std::string(form.madeText) + " " + outputName +
+                       " has been created with " + std::to_string(written) +
+                       (written == 1 ? " entry!" : " entries!"));
+    console::WriteLine();
+}
+
+void AppendHtmlText(std::string& out, std::string_view text) {
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default:
+            if (c < 32 || c == 127) break;
+            if (c < 128) {
+                out += ch;
+            } else {
+                cp437::AppendUtf8(out, c);
+            }
+        }
+    }
+}
+
+void AppendJsonString(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    out += '"';
+    for (char ch : text) {
+        auto c = static_cast<unsigned char>(ch);
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 32) {
+                out += "\\u00";
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+            } else if (c < 128) {
+                out += ch;
+            } else {
+                cp437::AppendUtf8(out, c);
+            }
+        }
+    }
+    out += '"';
+}
