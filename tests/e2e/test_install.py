@@ -183,7 +183,7 @@ class ManualPagesTest(unittest.TestCase):
             self.assertRegex(door, r"(?m)^ +%s +\S" % code)
         with open(os.path.join(SOURCE_DIR, "tools", "dispatch.cpp")) as f:
             words = re.findall(r'\{"([A-Z]+)", ', f.read())
-        self.assertEqual(len(words), 7, words)
+        self.assertEqual(len(words), 9, words)
         tool = self.man("quillkit")
         for word in words:
             self.assertRegex(tool, r"(?m)^ +%s\b" % word)
