@@ -91,6 +91,21 @@ class SilentConnectionTest(ServiceTestCase):
         read_until(again, NAME_QUESTION)
         self.browse_and_quit(caller)
 
+    def test_connection_that_types_without_reading_is_ended_in_time(self):
+        # Each key and its Backspace is echoed; with nothing read, the echo cannot hold the
+        # connection beyond its time.
+        port = self.serve("--name-timeout", "3")
+        sock = self.connect(port, receive_buffer=4096)
+        sock.setblocking(False)
+        started = time.time()
+        while "no name given" not in self.service_log() and time.time() - started < 60:
+            try:
+                sock.send(b"x\x7f" * 512)
+            except BlockingIOError:
+                time.sleep(0.01)
+        self.assertIn("ended, no name given within 3 s", self.service_log())
+        self.assertLess(time.time() - started, 20)
+
     def test_fixed_caller_name_still_waits_for_the_caller(self):
         # With --caller nobody is asked a name, but a node is taken only when the caller has
         # pressed Enter: a silent connection holds none.
