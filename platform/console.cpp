@@ -41,9 +41,17 @@ struct State {
     int shownColumn = 0, shownRow = 0;
     int shownAttribute = -1;
     bool bell = false;
-    // Plain mode: the screen row of the line being written and how many columns it holds.
+    // Plain mode: the screen row of the line being written, how many columns it holds, and the
+    // columns of it before the window's left edge on that row (text that went on past the edge).
     int plainRow = 0;
     int plainLength = 0;
+    int plainOffset = 0;
+    // The last character wrapped at the window's edge: what follows goes on with the same line,
+    // unless the cursor is placed anew first; `wrapOffset` is that row's plainOffset.
+    bool wrapPending = false;
+    int wrapOffset = 0;
+    // Draw: the cells change, plain mode writes nothing.
+    bool drawing = false;
     // Keys: bytes read ahead and given back, and whether the last byte was a CR (CR LF is one
     // Enter).
     std::string pushedBack;
@@ -168,25 +176,57 @@ void Render(State& s) {
 
 // ---- Plain mode ----
 
-// A character in plain mode: a row change starts a new line; a column already written on this
-// line (a mark redrawn in place) is not written again; a jump to the right is filled with blanks.
-void PlainCharacter(State& s, unsigned char character) {
-    int column = s.screen.column;
-    int row = s.screen.row;
-    if (s.plainLength > 0 && row != s.plainRow) {
-        s.out += '\n';
-        s.plainLength = 0;
-    }
-    s.plainRow = row;
-    if (column <= s.plainLength) return;
-    s.out.append(static_cast<std::size_t>(column - 1 - s.plainLength), ' ');
-    AppendGlyph(s.out, character);
-    s.plainLength = column;
+// Whether the screen's changes go out as plain text.
+bool PlainText(const State& s) {
+    return !s.terminal && !s.drawing;
 }
 
 void PlainEndLine(State& s) {
     s.out += '\n';
     s.plainLength = 0;
+    s.plainOffset = 0;
+    s.wrapPending = false;
+}
+
+// Makes the cursor's row the line being written: text that went on past the window's edge stays
+// on its line, a character on another row starts a new one.
+void PlainFollowCursor(State& s) {
+    if (s.wrapPending) {
+        s.wrapPending = false;
+        s.plainOffset = s.wrapOffset;
+    } else if (s.plainLength > 0 && s.screen.row != s.plainRow) {
+        PlainEndLine(s);
+    }
+    s.plainRow = s.screen.row;
+}
+
+// The cursor's column in the line being written.
+int PlainColumn(const State& s) {
+    return (s.wrapPending ? s.wrapOffset : s.plainOffset) + s.screen.column;
+}
+
+// After a character wrapped from `columnBefore` to the next row (or the same, scrolled).
+void PlainWrapped(State& s, int columnBefore) {
+    s.wrapPending = true;
+    s.wrapOffset = s.plainOffset + columnBefore + 1 - s.screen.column;
+}
+
+// The cursor placed anew: a wrap no longer carries its line on.
+void PlainCursorPlaced(State& s) {
+    if (!s.wrapPending) return;
+    s.wrapPending = false;
+    s.plainRow = -1;
+}
+
+// A character in plain mode: a column already written on this line (a mark redrawn in place) is
+// not written again; a jump to the right is filled with blanks.
+void PlainCharacter(State& s, unsigned char character) {
+    PlainFollowCursor(s);
+    const int column = PlainColumn(s);
+    if (column <= s.plainLength) return;
+    s.out.append(static_cast<std::size_t>(column - 1 - s.plainLength), ' ');
+    AppendGlyph(s.out, character);
+    s.plainLength = column;
 }
 
 // ---- Common ----
@@ -250,22 +290,20 @@ void WriteRun(State& s, std::string_view run) {
     Screen& screen = s.screen;
     const int column = screen.column;
     const int last = column + static_cast<int>(run.size()) - 1;
-    if (!s.terminal) {
-        if (s.plainLength > 0 && screen.row != s.plainRow) {
-            s.out += '\n';
-            s.plainLength = 0;
-        }
-        s.plainRow = screen.row;
-        if (last > s.plainLength) {
+    if (PlainText(s)) {
+        PlainFollowCursor(s);
+        const int from = PlainColumn(s);
+        const int to = from + static_cast<int>(run.size()) - 1;
+        if (to > s.plainLength) {
             // Columns this line already holds are not written again.
             std::size_t skip = 0;
-            if (column <= s.plainLength) {
-                skip = static_cast<std::size_t>(s.plainLength - column + 1);
+            if (from <= s.plainLength) {
+                skip = static_cast<std::size_t>(s.plainLength - from + 1);
             } else {
-                s.out.append(static_cast<std::size_t>(column - 1 - s.plainLength), ' ');
+                s.out.append(static_cast<std::size_t>(from - 1 - s.plainLength), ' ');
             }
             s.out.append(run.substr(skip));
-            s.plainLength = last;
+            s.plainLength = to;
         }
     }
     for (std::size_t k = 0; k < run.size(); ++k) {
@@ -295,18 +333,17 @@ void WriteBytes(std::string_view text) {
         case 10:
             CarriageReturn(s.screen);
             LineFeed(s.screen);
-            if (!s.terminal) PlainEndLine(s);
+            if (PlainText(s)) PlainEndLine(s);
             break;
         case 13: CarriageReturn(s.screen); break;
         default: {
-            if (!s.terminal) PlainCharacter(s, character);
+            if (PlainText(s)) PlainCharacter(s, character);
             const int rowBefore = s.screen.row;
             const int columnBefore = s.screen.column;
             PutCharacter(s.screen, character);
-            // A wrap on the window's last row scrolls and keeps the row number: what follows is
-            // still a new line, not columns this line already holds.
-            if (!s.terminal && s.screen.row == rowBefore && s.screen.column < columnBefore) {
-                s.plainRow = -1;
+            // The 80 x 25 cells wrap at the window's edge; a plain line does not.
+            if (PlainText(s) && (s.screen.row != rowBefore || s.screen.column < columnBefore)) {
+                PlainWrapped(s, columnBefore);
             }
         }
         }
@@ -483,6 +520,7 @@ int Background() {
 
 void Window(int left, int top, int right, int bottom) {
     SetWindow(S().screen, left, top, right, bottom);
+    PlainCursorPlaced(S());
 }
 
 void ClearScreen() {
@@ -490,6 +528,7 @@ void ClearScreen() {
     CheckBreak();
     State& s = S();
     ClearWindow(s.screen);
+    PlainCursorPlaced(s);
     if (!s.terminal && s.plainLength > 0) PlainEndLine(s);
     MaybeFlush();
 }
@@ -500,8 +539,8 @@ void ClearToEndOfLine() {
     State& s = S();
     ClearToEndOfRow(s.screen);
     // Text that was shown on this line is gone; what comes next is a new text.
-    if (!s.terminal && s.plainLength > 0 && s.screen.row == s.plainRow &&
-        s.screen.column <= s.plainLength) {
+    if (!s.terminal && s.plainLength > 0 && !s.wrapPending && s.screen.row == s.plainRow &&
+        PlainColumn(s) <= s.plainLength) {
         PlainEndLine(s);
     }
     MaybeFlush();
@@ -509,6 +548,7 @@ void ClearToEndOfLine() {
 
 void GotoXY(int column, int row) {
     MoveCursor(S().screen, column, row);
+    PlainCursorPlaced(S());
 }
 
 int WhereX() {
@@ -525,6 +565,16 @@ void Write(std::string_view text) {
     EnsureStarted();
     CheckBreak();
     WriteBytes(text);
+    MaybeFlush();
+}
+
+void Draw(std::string_view text) {
+    EnsureStarted();
+    CheckBreak();
+    State& s = S();
+    s.drawing = true;
+    WriteBytes(text);
+    s.drawing = false;
     MaybeFlush();
 }
 

@@ -16,11 +16,13 @@ namespace console {
 // as setting the PC's text mode did. The first call counts; the other operations make it
 // themselves when it was not made.
 //
-// Plain mode (the screen is not a terminal, or TERM is "dumb"): a character on another row than
-// the line being written starts a new line; one at a column already written on this line (a
-// mark redrawn in place) is left out; a jump to the right is filled with blanks. A line end, a
-// cleared window and a cleared rest of the line end the line. Nothing else is written for
-// windows, colours or the cursor, and never an escape sequence.
+// Plain mode (the screen is not a terminal, or TERM is "dumb"): the 80 x 25 cells are kept as on
+// a terminal, but a line is written whole: text that wraps at the window's edge goes on in the
+// same line until the cursor is placed anew. A character on another row than the line being
+// written starts a new line; one at a column already written on this line (a mark redrawn in
+// place) is left out; a jump to the right is filled with blanks. A line end, a cleared window
+// and a cleared rest of the line end the line. Nothing else is written for windows, colours or
+// the cursor, and never an escape sequence; what Draw puts on the screen is not written at all.
 //
 // Ctrl-C (and SIGINT, SIGTERM, SIGHUP) ends the program at its next output, key wait or Delay
 // with "^C", a line end and exit status 255; a second one before that ends it at once.
@@ -52,6 +54,9 @@ int WhereY();
 // other control bytes show as the PC's symbols, never as controls). The text is sent as UTF-8
 // when LC_ALL, LC_CTYPE or LANG names UTF-8, else as the bytes themselves.
 void Write(std::string_view text);
+// Writes like Write, for the screen alone: a frame or a mark drawn in place, which plain mode
+// leaves out.
+void Draw(std::string_view text);
 // Writes the text and a line end.
 void WriteLine(std::string_view text = {});
 // Sends what was written; key waits and Delay do it themselves, and long output is sent as it

@@ -40,8 +40,9 @@ void ShowTextListingMissing(const std::string& name) {
     console::WriteLine(" was not found!");
 }
 
-// The sort with its progress mark in column 50. The terminal gets one mark in so many, and the
-// last one: drawing each of millions of comparisons would make the screen the slow part.
+// The sort with its progress mark in column 50, drawn: plain output has no mark. The terminal
+// gets one mark in so many, and the last one: drawing each of millions of comparisons would make
+// the screen the slow part.
 void SortOnScreen(std::vector<ListingRecord>& records) {
     constexpr long kMarkEvery = 512;
     console::SetForeground(10);
@@ -53,7 +54,7 @@ void SortOnScreen(std::vector<ListingRecord>& records) {
     char last = 0;
     auto show = [](char mark) {
         console::GotoXY(50, 1);
-        console::Write(std::string_view(&mark, 1));
+        console::Draw(std::string_view(&mark, 1));
     };
     SortByName(records, [&](char mark) {
         last = mark;

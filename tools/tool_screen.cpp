@@ -86,15 +86,16 @@ void DrawFrame(int left, int top, int right, int bottom, int frameColour, int ba
     console::SetBackground(backColour);
     const std::string line(static_cast<std::size_t>(std::max(right - left - 1, 0)), '\xC4');
     console::GotoXY(left, top);
-    console::Write("\xDA" + line + "\xBF");
+    // Without a terminal the texts inside are what counts; the frame is not written.
+    console::Draw("\xDA" + line + "\xBF");
     for (int row = top + 1; row < bottom; ++row) {
         console::GotoXY(left, row);
-        console::Write("\xB3");
+        console::Draw("\xB3");
         console::GotoXY(right, row);
-        console::Write("\xB3");
+        console::Draw("\xB3");
     }
     console::GotoXY(left, bottom);
-    console::Write("\xC0" + line + "\xD9");
+    console::Draw("\xC0" + line + "\xD9");
     console::Window(left + 1, top + 1, right - 1, bottom - 1);
     console::ClearScreen();
 }

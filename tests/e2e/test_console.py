@@ -135,9 +135,11 @@ class ConsoleWithoutATerminal(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertNotIn(b"\x1b", out)
         lines = out.decode().split("\n")
-        self.assertEqual(lines[:4], ["┌" + "─" * 78 + "┐", "│" + " " * 78 + "│",
-                                     "│" + " " * 78 + "│", "└" + "─" * 78 + "┘"])
-        for expected in ["   Console check", "".join("<%3d>" % v for v in range(16)), "╔═╗ Café",
+        # The frame is drawn on the screen, not written: the text inside it comes first.
+        self.assertEqual(lines[0], "   Console check")
+        self.assertNotIn("┌", out.decode())
+        # The 32 colour cells wrap on the screen; written without a cursor move, they are one line.
+        for expected in ["".join("<%3d>" % v for v in range(32)), "╔═╗ Café",
                          "Press a key: 0 120 ", "Type a line: acé", "Got: 61 63 82"]:
             self.assertIn(expected, lines)
         self.assertEqual(lines[-2:], ["Press a key to endend of input", ""])

@@ -77,6 +77,23 @@ class ToolImportTest(unittest.TestCase):
         self.assertFalse(self.dir.exists("temporv3.DAT"))
         self.assertFalse(self.dir.exists("temporv.dat"))
 
+    def test_plain_output_is_whole_lines_without_frames_or_marks(self):
+        # A data directory longer than a screen row: its messages are still one line each.
+        deep = os.path.join(self.dir.path, "a-data-directory-name-long-enough", "to-pass-80-columns")
+        os.makedirs(deep)
+        self.dir.write("my.templ", TEMPLATE)
+        self.dir.write("bbses.txt", TEXT_LISTING)
+        status, out, err = run_kit(deep, "IMPORT", "my.templ", "bbses.txt", "/P=x",
+                                   cwd=self.dir.path)
+        self.assertEqual(status, 0, err)
+        lines = out.decode("cp437").splitlines()
+        self.assertIn("! Warning! The file >%s/QUILLARD.BBS< was not found!!" % deep, lines)
+        self.assertIn(">> Sorting Imported Entries.. Please Wait..", lines)
+        # The header's frame is drawn on a terminal only: the plain output starts with its texts.
+        self.assertEqual(lines[0], "   QUILLKIT.EXE ; The QUILLARD Accessory Tools Program, "
+                         "Version 3.30")
+        self.assertFalse(any(c in out.decode("cp437") for c in "\u250c\u2502\u253c"))
+
     def test_listing_import_replaces_the_entry_of_the_same_key(self):
         self.dir.write("QUILLARD.BBS", encode(1, name="Alpha", sysop="old")
                        + encode(2, name="Beta", sysop="old") + encode(3, name="Delta", sysop="old"))

@@ -1,5 +1,6 @@
 """The converters driven as a sysop's script drives them: keys and directory on standard input."""
 
+import os
 import struct
 import unittest
 
@@ -63,6 +64,17 @@ class ConverterTest(unittest.TestCase):
                 self.assertEqual([e[0] for e in got], [1, 2, 3, 4, 5])
                 self.assertEqual(got[2], (3, "r3 f0", "r3 f3", "r3 f11"))
                 self.assertEqual(len(self.dir.read("quillard.old")), 5 * (450 if converter == "upgrade2" else 449))
+
+    def test_a_long_directory_stays_on_its_lines(self):
+        deep = os.path.join(self.dir.path, "a-directory-name-long-enough-to-pass", "eighty-columns")
+        os.makedirs(deep)
+        with open(os.path.join(deep, "quillard.bbs"), "wb") as f:
+            f.write(old_record("upgrade2", 1))
+        status, out, err = run_plain([program("upgrade2")], b"y" + deep.encode() + b"\n")
+        self.assertEqual(status, 0, err)
+        lines = out.decode("cp437").splitlines()
+        self.assertIn("Enter location of QUILLARD.BBS: " + deep, lines)
+        self.assertIn("New QUILLARD.BBS created in: " + deep + "/", lines)
 
     def test_any_answer_but_y_changes_nothing(self):
         self.dir.write("quillard.bbs", old_record("upgrade2", 1))

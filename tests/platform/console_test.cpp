@@ -216,15 +216,52 @@ TEST(ConsolePlain, TextsBecomePlainLinesWithoutEscapes) {
     EXPECT_EQ(console::TakeOutput(), "\n" + Repeat('-', 80) + "\n?[31m?");
 }
 
-TEST(ConsolePlain, TextAfterAFullLineOnTheWindowsLastRowIsKept) {
+// The cells wrap at the window's edge as on a terminal; the plain line goes on to its line end.
+TEST(ConsolePlain, LongLinesAreWrittenWholeWhileTheCellsWrap) {
+    const std::string directory = "/srv/" + Repeat('d', 70) + "/";
     console::StartForTest("");
     console::Window(1, 5, 80, 24);
+    console::WriteLine("! Warning! The file >" + directory + "QUILLARD.BBS< was not found!!");
+    EXPECT_EQ(console::RowText(6).substr(0, 30), Repeat('d', 16) + "/QUILLARD.BBS<");
+    // On the window's last row the wrap scrolls and keeps the row number.
     console::GotoXY(1, 20);
     console::Write(Repeat('=', 80) + "next");
     console::WriteLine();
     console::Write(Repeat('-', 80));
     console::WriteLine("after");
-    EXPECT_EQ(console::TakeOutput(), Repeat('=', 80) + "\nnext\n" + Repeat('-', 80) + "\nafter\n");
+    // A line of exactly the window's width and its line end: one line, no empty one after it.
+    console::WriteLine(Repeat('+', 80));
+    // A cursor placed anew after a wrap starts a new line, as a row change does.
+    console::Write(Repeat('*', 80));
+    console::GotoXY(1, 20);
+    console::Write("placed");
+    console::Window(10, 5, 20, 24);
+    console::WriteLine("a narrow window, wrapped");
+    EXPECT_EQ(console::TakeOutput(), "! Warning! The file >" + directory +
+                                         "QUILLARD.BBS< was not found!!\n" + Repeat('=', 80) +
+                                         "next\n" + Repeat('-', 80) + "after\n" + Repeat('+', 80) +
+                                         "\n" + Repeat('*', 80) + "\nplaced\n" + Repeat(' ', 9) +
+                                         "a narrow window, wrapped\n");
+}
+
+TEST(ConsolePlain, FramesAndMarksDrawnInPlaceAreNotWritten) {
+    console::StartForTest("");
+    DrawFrame(1, 1, 80, 4, 14, 1);
+    console::SetForeground(15);
+    console::Write("  QUILLKIT");
+    console::Window(1, 8, 80, 24);
+    console::Write(">> Sorting Imported Entries.. Please Wait..");
+    for (const char* mark : {"\xC5", "\xB3"}) {
+        console::GotoXY(50, 1);
+        console::Draw(mark);
+    }
+    console::Window(1, 9, 80, 24);
+    console::WriteLine("done");
+    EXPECT_EQ(console::TakeOutput(),
+              "   QUILLKIT\n>> Sorting Imported Entries.. Please Wait..\ndone\n");
+    // The screen has them all the same.
+    EXPECT_EQ(console::RowText(1), "\xDA" + Repeat('\xC4', 78) + "\xBF");
+    EXPECT_EQ(console::CellAt(50, 8).character, 0xB3);
 }
 
 TEST(ConsolePlain, CodePage437BecomesUtf8WhenTheLocaleSaysSo) {
