@@ -182,6 +182,12 @@ int RunDoor(int argc, char** argv) {
 
     doorkit::GetDorinfo(door.NodeNumber, "");
 
+    // A data directory that is not there or cannot be read, or a listing that cannot be read,
+    // would pass for an empty listing: the caller would be offered a first entry that cannot be
+    // saved. The run-time error ends the door here, its log naming the directory or the file.
+    dos::CheckDataDirectory(door.DataDirectory);
+    dos::CheckReadableIfPresent(ListingPath());
+
     if (door.RipDetectionAllowed) DetectRipFromExitInfo();
 
     doorkit::WriteLocalLine(

@@ -37,6 +37,8 @@ void LogRunTimeError(const doorkit::RunTimeErrorInfo& error) {
     doorkit::WriteLocalLine(stamp + ErrorCodeText(error.Number));
     log.WriteLine(stamp + "Error : " + number + " (" + segment + ":" + offset + ")");
     log.WriteLine(stamp + ErrorCodeText(error.Number));
+    // What failed, so that the sysop need not guess which file or directory it was.
+    log.WriteLine(stamp + (error.Path.empty() ? error.Reason : error.Path + ": " + error.Reason));
     log.WriteLine();
     log.Close();
 }

@@ -586,6 +586,17 @@ void WriteLine(std::string_view text) {
     MaybeFlush();
 }
 
+void AlsoToStandardError(std::string_view line) {
+    EnsureStarted();
+    State& s = S();
+    if (s.terminal) return;
+    SendOut(s);
+    std::string text;
+    for (char c : line) AppendGlyph(text, static_cast<unsigned char>(c));
+    text += '\n';
+    device::WriteError(text);
+}
+
 void Flush() {
     EnsureStarted();
     CheckBreak();
@@ -654,6 +665,10 @@ void StartForTest(std::string input, bool utf8) {
 std::string TakeOutput() {
     Flush();
     return device::TakeMemoryOutput();
+}
+
+std::string TakeErrorOutput() {
+    return device::TakeMemoryErrors();
 }
 
 } // namespace console

@@ -59,6 +59,10 @@ void Write(std::string_view text);
 void Draw(std::string_view text);
 // Writes the text and a line end.
 void WriteLine(std::string_view text = {});
+// A failure's message for the script or cron job that ran the program: without a terminal it is
+// written to standard error as well, after what the screen holds so far (the screen shows it
+// too; the caller writes it there). On a terminal, or with the screen on standard error, nothing.
+void AlsoToStandardError(std::string_view line);
 // Sends what was written; key waits and Delay do it themselves, and long output is sent as it
 // goes.
 void Flush();
@@ -94,5 +98,7 @@ std::string RowText(int row);
 void StartForTest(std::string input, bool utf8 = false);
 // What the console wrote since the start or the last call (the screen is flushed first).
 std::string TakeOutput();
+// What AlsoToStandardError wrote since the start or the last call.
+std::string TakeErrorOutput();
 
 } // namespace console

@@ -28,6 +28,7 @@ bool gMemory = false;
 std::string gMemoryInput;
 std::size_t gMemoryAt = 0;
 std::string gMemoryOutput;
+std::string gMemoryErrors;
 
 unsigned char gBuffer[256];
 std::size_t gBufferAt = 0;
@@ -107,12 +108,19 @@ void UseMemory(std::string input) {
     gMemoryInput = std::move(input);
     gMemoryAt = 0;
     gMemoryOutput.clear();
+    gMemoryErrors.clear();
     gBreak = 0;
 }
 
 std::string TakeMemoryOutput() {
     std::string taken;
     taken.swap(gMemoryOutput);
+    return taken;
+}
+
+std::string TakeMemoryErrors() {
+    std::string taken;
+    taken.swap(gMemoryErrors);
     return taken;
 }
 
@@ -167,6 +175,22 @@ void Write(std::string_view bytes) {
             continue;
         } else {
             return; // the screen is gone; the program goes on as DOS did without a display
+        }
+    }
+}
+
+void WriteError(std::string_view bytes) {
+    if (gMemory) {
+        gMemoryErrors += bytes;
+        return;
+    }
+    if (gScreenFd == STDERR_FILENO) return;
+    while (!bytes.empty()) {
+        ssize_t written = write(STDERR_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+        } else if (!(written < 0 && errno == EINTR)) {
+            return;
         }
     }
 }

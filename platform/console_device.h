@@ -17,12 +17,16 @@ void Open(int screenFd);
 // Reads from `input` and collects the output in memory instead; Sleep returns at once.
 void UseMemory(std::string input);
 std::string TakeMemoryOutput();
+// What WriteError collected in memory.
+std::string TakeMemoryErrors();
 
 enum class Got { Byte, End, Timeout, Interrupted };
 // The next input byte; `timeoutMs` below 0 waits without limit. Interrupted: a break request is
 // pending. End stays once reached.
 Got ReadByte(unsigned char& byte, int timeoutMs);
 void Write(std::string_view bytes);
+// Writes to standard error, unless the screen is standard error already.
+void WriteError(std::string_view bytes);
 // Waits, returning early on a break request.
 void Sleep(int milliseconds);
 

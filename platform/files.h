@@ -4,6 +4,7 @@
 // platform/files/; this one brings them all.
 #pragma once
 
+#include "platform/files/data_directory.h"
 #include "platform/files/errors.h"
 #include "platform/files/lock.h"
 #include "platform/files/names.h"

@@ -1,8 +1,6 @@
 // The start of a QUILLKIT run: the console, the data directory from QUILLARD, the parameters,
 // and the one table of command words through which every command is reached. A command word
 // selects the last table word that occurs anywhere in it, so POSTERSLISTING runs POSTERS.
-#include <cstdlib>
-
 #include "listing/listing.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -14,49 +12,71 @@ namespace {
 constexpr std::uint8_t kUsageCode = 1;
 constexpr std::uint8_t kListingCode = 3;
 
+// What a command needs of the data directory, checked before it runs: a directory that is not
+// there, or a listing that cannot be read, ends the run with the run-time error naming it.
+enum class Needs { Nothing, Directory, Listing };
+
 struct ToolCommand {
     std::string_view word;
     std::uint8_t code;
-    void (*run)(ToolRun& run);
+    Needs needs;
+    int (*run)(ToolRun& run); // the exit status
 };
 
 // In the order of the substring tests: a later match overrides an earlier one.
 constexpr ToolCommand kToolCommands[] = {
-    {"SEARCHFILE", 2, [](ToolRun&) { CreateSearchFile(); }},
-    {"LISTING", kListingCode,
+    {"SEARCHFILE", 2, Needs::Nothing,
+     [](ToolRun&) {
+         CreateSearchFile();
+         return kToolDone;
+     }},
+    {"LISTING", kListingCode, Needs::Listing,
      [](ToolRun& run) {
          ReadSearchCriteria(run);
-         WriteDetailedListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
+         return WriteDetailedListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
      }},
-    {"IMPORT", 4,
+    {"IMPORT", 4, Needs::Listing,
      [](ToolRun& run) {
-         ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName);
+         return ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName);
      }},
-    {"RENUMBER", 5, [](ToolRun& run) { RenumberListing(run.DataDirectory); }},
-    {"SHORTLIST", 6,
+    {"RENUMBER", 5, Needs::Listing,
+     [](ToolRun& run) { return RenumberListing(run.DataDirectory); }},
+    {"SHORTLIST", 6, Needs::Listing,
      [](ToolRun& run) {
          ReadSearchCriteria(run);
-         WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll, ShortListingMode::Short,
-                           run.TextName);
+         return WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll,
+                                  ShortListingMode::Short, run.TextName);
      }},
-    {"POSTERS", 7,
+    {"POSTERS", 7, Needs::Listing,
      [](ToolRun& run) {
          run.ListAll = true;
-         WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll, ShortListingMode::Posters,
-                           run.TextName);
+         return WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll,
+                                  ShortListingMode::Posters, run.TextName);
      }},
-    {"COLORS", 8, [](ToolRun& run) { ColourEditor(run.DataDirectory, kToolVersion); }},
-    {"HTML", 9,
+    {"COLORS", 8, Needs::Directory,
+     [](ToolRun& run) {
+         ColourEditor(run.DataDirectory, kToolVersion);
+         return kToolDone;
+     }},
+    {"HTML", 9, Needs::Listing,
      [](ToolRun& run) {
          ReadSearchCriteria(run);
-         WriteHtmlListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
+         return WriteHtmlListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
      }},
-    {"JSON", 10,
+    {"JSON", 10, Needs::Listing,
      [](ToolRun& run) {
          ReadSearchCriteria(run);
-         WriteJsonListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
+         return WriteJsonListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
      }},
 };
+
+void CheckWhatTheCommandNeeds(const ToolCommand& command, const std::string& dataDirectory) {
+    if (command.needs == Needs::Nothing) return;
+    dos::CheckDataDirectory(dataDirectory);
+    if (command.needs == Needs::Listing) {
+        dos::CheckReadableIfPresent(dos::JoinPath(dataDirectory, "quillard.bbs"));
+    }
+}
 
 const ToolCommand* CommandOfCode(std::uint8_t code) {
     for (const ToolCommand& command : kToolCommands) {
@@ -111,20 +131,22 @@ int RunTool(const std::vector<std::string>& arguments) {
     console::Window(1, 1, 80, 25);
     console::ClearScreen();
 
-    const char* value = std::getenv("QUILLARD");
-    if (value == nullptr || *value == '\0') {
-        console::WriteLine("QUILLARD environment variable not found!!");
+    int status = kToolDone;
+    if (!dos::DataDirectorySet()) {
+        ShowFailure("QUILLARD environment variable not found!!");
+        status = kToolRefused;
     } else {
         run.DataDirectory = dos::DataDirectoryFromEnvironment();
         console::ClearScreen();
         console::SetForeground(11);
         if (const ToolCommand* command = CommandOfCode(run.CommandCode)) {
-            command->run(run);
+            CheckWhatTheCommandNeeds(*command, run.DataDirectory);
+            status = command->run(run);
         } else {
             ShowUsage();
         }
     }
     console::SetForeground(7);
     console::Flush();
-    return 0;
+    return status;
 }

@@ -191,8 +191,8 @@ void End(std::string& out) {
 
 } // namespace
 
-void WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                      bool listAll, const std::string& pageName) {
+int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                     const std::string& pageName) {
     ColorScheme scheme =
         ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName)).value_or(kDoorDefaultColors);
     WebForm form{
@@ -203,5 +203,5 @@ void WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cr
         .entry = Entry,
         .end = End,
     };
-    WriteWebListing(dataDirectory, criteria, listAll, pageName, form);
+    return WriteWebListing(dataDirectory, criteria, listAll, pageName, form);
 }

@@ -38,6 +38,7 @@ void ShowTextListingMissing(const std::string& name) {
     console::Write("[" + name + "]");
     console::SetForeground(15);
     console::WriteLine(" was not found!");
+    console::AlsoToStandardError("ABORTING!! The Text File Listing [" + name + "] was not found!");
 }
 
 // The sort with its progress mark in column 50, drawn: plain output has no mark. The terminal
@@ -71,18 +72,21 @@ void WriteConvertedFile(const std::string& path, const std::vector<ListingRecord
     file.Close();
 }
 
-void ImportTextListing(const std::string& dataDirectory, const std::string& templateName,
-                       const std::string& textName, const std::string& posterName) {
+int ImportTextListing(const std::string& dataDirectory, const std::string& templateName,
+                      const std::string& textName, const std::string& posterName) {
     ImportTemplate importTemplate;
+    // Files that are there but cannot be read are not reported as not found.
+    dos::CheckReadableIfPresent(templateName);
     bool haveTemplate = ReadImportTemplate(templateName, importTemplate);
+    dos::CheckReadableIfPresent(textName);
     auto text = dos::TextReader::TryOpen(textName);
     if (!text) {
         ShowTextListingMissing(textName);
-        return;
+        return kToolFileNotFound;
     }
     if (!haveTemplate) {
         text->Close();
-        return;
+        return kToolFileNotFound;
     }
     // Held as stored records: no more memory than the listing file they make.
     MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"), {}};
@@ -93,26 +97,27 @@ void ImportTextListing(const std::string& dataDirectory, const std::string& temp
     // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
     // second import running meanwhile cannot change what this one merges.
     WriteConvertedFile(source.path, *source.records);
-    MergeIntoListing(dataDirectory, source);
+    return MergeIntoListing(dataDirectory, source);
 }
 
 } // namespace
 
-void ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
-                   const std::string& sourceName, const std::string& posterName) {
+int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
+                  const std::string& sourceName, const std::string& posterName) {
     ShowImportTitle();
     std::string poster = posterName;
     std::replace(poster.begin(), poster.end(), '_', ' ');
     switch (ModeOf(modeWord, poster)) {
-    case ImportMode::Listing: MergeIntoListing(dataDirectory, MergeSource{sourceName, {}}); break;
+    case ImportMode::Listing:
+        dos::CheckReadableIfPresent(sourceName);
+        return MergeIntoListing(dataDirectory, MergeSource{sourceName, {}});
     case ImportMode::Template:
-        ImportTextListing(dataDirectory, modeWord, sourceName, poster);
-        break;
-    case ImportMode::ParameterError:
-        console::WriteLine("!! Incorrect Command Line Parameters, Please Try again!");
-        if (poster.empty()) {
-            console::WriteLine("!! You Need to Designate a /P=<Poster Name> on the COMMAND LINE!!");
-        }
-        break;
+        return ImportTextListing(dataDirectory, modeWord, sourceName, poster);
+    case ImportMode::ParameterError: break;
     }
+    ShowFailure("!! Incorrect Command Line Parameters, Please Try again!");
+    if (poster.empty()) {
+        ShowFailure("!! You Need to Designate a /P=<Poster Name> on the COMMAND LINE!!");
+    }
+    return kToolRefused;
 }

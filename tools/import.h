@@ -72,5 +72,6 @@ struct MergeSource {
 };
 
 // Merges the source into the listing by name key, then renumbers, all under one lock and as one
-// replacement of the listing. Refuses, changing nothing, when the result would pass 32767.
-void MergeIntoListing(const std::string& dataDirectory, const MergeSource& source);
+// replacement of the listing. Refuses, changing nothing, when the result would pass 32767. The
+// run's exit status: a source not found, a refusal or the lock not had in time are failures.
+int MergeIntoListing(const std::string& dataDirectory, const MergeSource& source);

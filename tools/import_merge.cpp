@@ -5,6 +5,8 @@
 #include "platform/console.h"
 #include "tools/import.h"
 #include "tools/renumber.h"
+#include "tools/tool.h"
+#include "tools/tool_screen.h"
 
 namespace {
 
@@ -74,10 +76,10 @@ int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
 }
 
 // The merge and the renumbering, with the lock held: writes the new listing to `temp` and says
-// whether it is to take the listing's place.
+// whether it is to take the listing's place; `status` gets a failure's exit status.
 bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
                     std::optional<dos::RecordFile>& listing, dos::RecordFile& temp,
-                    bool& renumbered) {
+                    bool& renumbered, int& status) {
     const std::string mergedPath = dos::JoinPath(dataDirectory, "temporv3.DAT");
     // A missing listing is merged as an empty one; committing then creates it.
     bool listingMissing = !listing;
@@ -91,9 +93,9 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     if (!inMemory) sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
     dos::RecordFile merged = dos::RecordFile::Create(mergedPath, kListingEntrySize);
     if (!inMemory && !sourceFile) {
-        console::WriteLine("ABORTING! The SOURCE File to IMPORT: [" + source.path +
-                           "] was not found!");
+        ShowFailure("ABORTING! The SOURCE File to IMPORT: [" + source.path + "] was not found!");
         merged.Close();
+        status = kToolFileNotFound;
         return listingMissing;
     }
 
@@ -113,10 +115,11 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     if (source.records) fromSource.records = &*source.records;
     // Counted before anything is written: entry numbers are 16-bit.
     if (CountAfterRenumbering(fromListing, fromSource) > kMaxEntries) {
-        console::WriteLine("!! The listing would pass " + std::to_string(kMaxEntries) +
-                           " entries: import refused, nothing changed !!");
+        ShowFailure("!! The listing would pass " + std::to_string(kMaxEntries) +
+                    " entries: import refused, nothing changed !!");
         merged.Close();
         dos::DeleteIfExists(mergedPath);
+        status = kToolRefused;
         return false;
     }
     // The merged entries go through the renumbering on their way to the new listing: written
@@ -150,14 +153,19 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
 
 } // namespace
 
-void MergeIntoListing(const std::string& dataDirectory, const MergeSource& source) {
+int MergeIntoListing(const std::string& dataDirectory, const MergeSource& source) {
     bool renumbered = false;
+    int status = kToolDone;
     // What the screen holds shows while the lock is waited for.
     console::Flush();
     ReplaceOutcome outcome =
         ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
-            return MergeUnderLock(dataDirectory, source, listing, temp, renumbered);
+            return MergeUnderLock(dataDirectory, source, listing, temp, renumbered, status);
         });
     if (outcome == ReplaceOutcome::Replaced && renumbered) ShowRenumberDone();
-    if (outcome == ReplaceOutcome::LockTimeout) ShowListingLocked();
+    if (outcome == ReplaceOutcome::LockTimeout) {
+        ShowListingLocked();
+        status = kToolRefused;
+    }
+    return status;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "tools/import.h"
+#include "tools/tool_screen.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ void ApplyTemplateLine(std::string_view line, ImportTemplate& importTemplate) {
 bool ReadImportTemplate(const std::string& fileName, ImportTemplate& importTemplate) {
     auto file = dos::TextReader::TryOpen(fileName);
     if (!file) {
-        console::WriteLine("!! The Template File: " + fileName + " was not found!");
+        ShowFailure("!! The Template File: " + fileName + " was not found!");
         return false;
     }
     importTemplate = ImportTemplate{};

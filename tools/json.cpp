@@ -39,8 +39,8 @@ void Entry(std::string& out, const ListingRecord& record, bool& first) {
 
 } // namespace
 
-void WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                      bool listAll, const std::string& fileName) {
+int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                     const std::string& fileName) {
     bool first = true;
     WebForm form{
         .title = "CREATING BBS LISTING JSON FILE",
@@ -49,5 +49,5 @@ void WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& cr
         .entry = [&](std::string& out, const ListingRecord& record) { Entry(out, record, first); },
         .end = [](std::string& out) { out += "\n]\n"; },
     };
-    WriteWebListing(dataDirectory, criteria, listAll, fileName, form);
+    return WriteWebListing(dataDirectory, criteria, listAll, fileName, form);
 }

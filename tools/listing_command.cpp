@@ -16,8 +16,8 @@ void WriteListingHeader(dos::TextWriter& out) {
 
 } // namespace
 
-void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                          bool listAll, const std::string& outputName) {
+int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                         bool listAll, const std::string& outputName) {
     ShowToolHeader();
     ShowCommandTitle("CREATING DETAILED BBS LISTING");
 
@@ -25,8 +25,8 @@ void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria
     auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
                                                 kListingEntrySize);
     if (!listing) {
-        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return;
+        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return kToolFileNotFound;
     }
     dos::TextWriter out = outputName.empty() ? dos::TextWriter::StandardOutput()
                                              : dos::TextWriter::Create(outputName);
@@ -45,4 +45,5 @@ void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria
     out.Close();
     console::WriteLine("** The Text File " + outputName + " has been created!");
     console::WriteLine();
+    return kToolDone;
 }

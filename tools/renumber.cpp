@@ -62,19 +62,18 @@ void ShowRenumberDone() {
 }
 
 void ShowListingLocked() {
-    console::WriteLine(
-        "!! QUILLARD.BBS is locked by another program; nothing changed, try again !!");
+    ShowFailure("!! QUILLARD.BBS is locked by another program; nothing changed, try again !!");
 }
 
 namespace {
 
 void ShowListingNotFound(const std::string& dataDirectory) {
-    console::WriteLine("!! The File: " + dataDirectory + "QUILLARD.BBS was not found !!");
+    ShowFailure("!! The File: " + dataDirectory + "QUILLARD.BBS was not found !!");
 }
 
 } // namespace
 
-void RenumberListing(const std::string& dataDirectory) {
+int RenumberListing(const std::string& dataDirectory) {
     ShowRenumberTitle();
     // Looked at before the lock as well, so that a directory without a listing (or one that
     // does not exist) gets the message instead of a failure to create the lock file.
@@ -83,14 +82,16 @@ void RenumberListing(const std::string& dataDirectory) {
         listing->Close();
     } else {
         ShowListingNotFound(dataDirectory);
-        return;
+        return kToolFileNotFound;
     }
     // What the screen holds shows while the lock is waited for.
     console::Flush();
+    int status = kToolDone;
     ReplaceOutcome outcome =
         ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
             if (!listing) {
                 ShowListingNotFound(dataDirectory);
+                status = kToolFileNotFound;
                 return false;
             }
             if (listing->Eof()) {
@@ -102,5 +103,9 @@ void RenumberListing(const std::string& dataDirectory) {
             return true;
         });
     if (outcome == ReplaceOutcome::Replaced) ShowRenumberDone();
-    if (outcome == ReplaceOutcome::LockTimeout) ShowListingLocked();
+    if (outcome == ReplaceOutcome::LockTimeout) {
+        ShowListingLocked();
+        status = kToolRefused;
+    }
+    return status;
 }

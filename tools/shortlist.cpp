@@ -110,18 +110,24 @@ void WriteAnsiColour(dos::TextWriter& file, std::string_view code) {
     file.Write("\x1b[" + std::string(code) + "m");
 }
 
-void WriteShortListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                       bool listAll, ShortListingMode mode, const std::string& baseName) {
+int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                      bool listAll, ShortListingMode mode, const std::string& baseName) {
     ShortColours colours = ReadShortColours(dataDirectory);
     ShowToolHeader();
     ShowCommandTitle(mode == ShortListingMode::Short ? "CREATING SHORT BBS LISTING"
                                                      : "CREATING LIST OF EACH ENTRY`S POSTERS");
+    // Without a name the files would be the hidden ".ASC" and ".ANS".
+    if (baseName.empty()) {
+        console::SetForeground(14);
+        ShowFailure(mode == ShortListingMode::Short ? kListingUsage : kPostersUsage);
+        return kToolRefused;
+    }
 
     auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
                                                 kListingEntrySize);
     if (!listing) {
-        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return;
+        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return kToolFileNotFound;
     }
     dos::TextWriter plain = dos::TextWriter::Create(baseName + ".ASC");
     dos::TextWriter ansi = dos::TextWriter::Create(baseName + ".ANS");
@@ -152,4 +158,5 @@ void WriteShortListing(const std::string& dataDirectory, const SearchCriteria& c
     ansi.Close();
     console::WriteLine("** The Files: " + baseName + ".ANS/.ASC  have been created!");
     console::WriteLine();
+    return kToolDone;
 }

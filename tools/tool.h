@@ -14,8 +14,21 @@
 inline constexpr std::string_view kToolVersion = "3.30";
 // The maker's notice that closes the "Created by" lines of the listings (it begins with a blank).
 inline constexpr std::string_view kListingNotice = " - freeware for QUILLARD sysops";
+// The usage screen's forms of the commands that write named files, shown when the name is missing.
+inline constexpr std::string_view kListingUsage =
+    "QUILLKIT LISTING/SHORTLIST <textname> <search file>";
+inline constexpr std::string_view kPostersUsage = "QUILLKIT POSTERS <textname>";
 // The search file that LISTING and SHORTLIST read when the command line names none.
 inline constexpr std::string_view kDefaultSearchFile = "sniggle.sht";
+
+// A run's exit status, so that a script or cron job can tell what happened. Every failure keeps
+// its message on the screen (and, without a terminal, on standard error) and ends with:
+inline constexpr int kToolDone = 0;
+// a refusal: bad parameters, the listing's lock not had in time, too many entries;
+inline constexpr int kToolRefused = 1;
+// a file that is not there (DOS error 2); a failed file operation ends the run with its own
+// run-time error number instead (3 a data directory not there, 5 a file that cannot be read).
+inline constexpr int kToolFileNotFound = dos::kFileNotFound;
 
 // Everything one run of the tool knows, set before the dispatch and not changed by it.
 struct ToolRun {
@@ -38,35 +51,35 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments);
 std::uint8_t CommandCodeFor(std::string_view commandWord);
 // Reads the search file named by the run into its criteria; `ListAll` when it cannot be opened.
 void ReadSearchCriteria(ToolRun& run);
-// The whole run: console, QUILLARD, parameters, dispatch. The exit status.
+// The whole run: console, QUILLARD, parameters, dispatch. The exit status (kToolDone...).
 int RunTool(const std::vector<std::string>& arguments);
 
-// --- the commands, one file each --------------------------------------------------------------
+// --- the commands, one file each; each gives the run's exit status ----------------------------
 
 void ShowUsage();
 // LISTING: the detailed listing; an empty output name is standard output.
-void WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                          bool listAll, const std::string& outputName);
+int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                         bool listAll, const std::string& outputName);
 
 enum class ShortListingMode { Short, Posters };
 // SHORTLIST and POSTERS: baseName.ASC and baseName.ANS.
-void WriteShortListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                       bool listAll, ShortListingMode mode, const std::string& baseName);
+int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& criteria,
+                      bool listAll, ShortListingMode mode, const std::string& baseName);
 // The code text of the ANSI colour sequence of a PC attribute ("1;33;40" for 14).
 std::string AnsiColourCode(std::uint8_t value);
 // Writes ESC [ code m, without a line end.
 void WriteAnsiColour(dos::TextWriter& file, std::string_view code);
 // RENUMBER.
-void RenumberListing(const std::string& dataDirectory);
+int RenumberListing(const std::string& dataDirectory);
 // IMPORT: mode word and source file as typed, the poster name as the dispatcher made it.
-void ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
-                   const std::string& sourceName, const std::string& posterName);
+int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
+                  const std::string& sourceName, const std::string& posterName);
 // HTML: the entries LISTING would write as one self-contained web page, without the posters.
-void WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                      bool listAll, const std::string& pageName);
+int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                     const std::string& pageName);
 // JSON: the same entries as a JSON array, posters included.
-void WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria,
-                      bool listAll, const std::string& fileName);
+int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                     const std::string& fileName);
 // SEARCHFILE and COLORS.
 void CreateSearchFile();
 void ColourEditor(const std::string& dataDirectory, std::string_view version);

@@ -114,6 +114,11 @@ void ShowToolHeader() {
     console::Window(1, 5, 80, 24);
 }
 
+void ShowFailure(std::string_view line) {
+    console::WriteLine(line);
+    console::AlsoToStandardError(line);
+}
+
 void ShowCommandTitle(std::string_view title) {
     console::SetBackground(4);
     console::WriteLine(CentreLine(title));

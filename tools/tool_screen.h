@@ -25,5 +25,7 @@ void SetAttribute(int value);
 void DrawFrame(int left, int top, int right, int bottom, int frameColour, int backColour);
 // The framed title of rows 1 to 4; the text window is left at rows 5 to 24, white on black.
 void ShowToolHeader();
+// A failure's message line, as WriteLine writes it, and without a terminal on standard error too.
+void ShowFailure(std::string_view line);
 // A command's title: a white-on-red bar across the window's row, then black again.
 void ShowCommandTitle(std::string_view title);

@@ -21,7 +21,7 @@ constexpr UsageLine kBeforePause[] = {
     {kYellow, "QUILLKIT SEARCHFILE"},
     {kCyan, " to create a Search Information File, use this parameter ALONE!"},
     {kCyan, ""},
-    {kYellow, "QUILLKIT LISTING/SHORTLIST <textname> <search file>"},
+    {kYellow, kListingUsage},
     {kCyan, " to create a listing from your QUILLARD.BBS with/without a search file."},
     {kCyan, " LISTING will create a detailed BBS Listing (TEXTNAME.ASC) and SHORTLIST"},
     {kCyan, " will create TWO listings (TEXTNAME.ANS, TEXTNAME.ASC) which have one"},
@@ -40,7 +40,7 @@ constexpr UsageLine kBeforePause[] = {
 constexpr std::string_view kPause = "                           >>>> HIT A KEY!! <<<";
 
 constexpr UsageLine kAfterPause[] = {
-    {kYellow, "QUILLKIT POSTERS <textname>"},
+    {kYellow, kPostersUsage},
     {kCyan, " to create a text file listing of the each entry`s author or \"poster\""},
     {kCyan, " in the file <textname.ASC>. DO NOT INCLUDE THE FILENAME EXTENSION!"},
     {kCyan, ""},

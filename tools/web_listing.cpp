@@ -7,6 +7,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
+#include "tools/tool.h"
 #include "tools/tool_screen.h"
 
 namespace {
@@ -29,21 +30,21 @@ long CountSelected(dos::RecordFile& listing, const SearchCriteria& criteria, boo
 
 } // namespace
 
-void WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
-                     const std::string& outputName, const WebForm& form) {
+int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                    const std::string& outputName, const WebForm& form) {
     ShowToolHeader();
     ShowCommandTitle(form.title);
     if (outputName.empty()) {
-        console::WriteLine("No file name given: the " + std::string(form.madeText) +
-                           " needs one (see QUILLKIT without parameters)!");
-        return;
+        ShowFailure("No file name given: the " + std::string(form.madeText) +
+                    " needs one (see QUILLKIT without parameters)!");
+        return kToolRefused;
     }
     // Readers take no lock: the listing is only ever replaced whole.
     auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
                                                 kListingEntrySize);
     if (!listing) {
-        console::WriteLine("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return;
+        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+        return kToolFileNotFound;
     }
     long entries = form.countFirst ? CountSelected(*listing, criteria, listAll) : 0;
 
@@ -72,6 +73,7 @@ void WriteWebListing(const std::string& dataDirectory, const SearchCriteria& cri
                        " has been created with " + std::to_string(written) +
                        (written == 1 ? " entry!" : " entries!"));
     console::WriteLine();
+    return kToolDone;
 }
 
 void AppendHtmlText(std::string& out, std::string_view text) {

@@ -23,8 +23,9 @@ struct WebForm {
 // `outputName`. The listing is read without a lock, as LISTING reads it; the file is written
 // under a temporary name and renamed over the old one when whole, so a web server never hands
 // out half of it.
-void WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
-                     const std::string& outputName, const WebForm& form);
+// The run's exit status (kToolDone...).
+int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
+                    const std::string& outputName, const WebForm& form);
 
 // A code page 437 text as UTF-8 HTML text: &, <, >, " and ' as character references, control
 // bytes (0-31, 127) left out, so no text can add markup to the page.

@@ -14,6 +14,7 @@ import shutil
 import signal
 import struct
 import subprocess
+import sys
 import tempfile
 import termios
 import time
@@ -350,3 +351,25 @@ class Door:
     def close(self):
         self.term.close()
         self.dir.cleanup()
+
+
+# --- limits and privileges -------------------------------------------------------------------
+
+# Starts a program with a file size limit in bytes (-1: none) and, for root, without the
+# capabilities that let it write where the permission bits say no.
+LAUNCH = r"""
+import ctypes, os, resource, sys
+limit, unprivileged = int(sys.argv[1]), sys.argv[2] == "1"
+if limit >= 0:
+    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+if unprivileged and os.geteuid() == 0:
+    libc = ctypes.CDLL(None, use_errno=True)
+    for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
+        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
+            sys.exit(111)
+os.execv(sys.argv[3], sys.argv[3:])
+"""
+
+
+def launched(argv, limit=-1, unprivileged=False):
+    return [sys.executable, "-c", LAUNCH, str(limit), "1" if unprivileged else "0"] + argv

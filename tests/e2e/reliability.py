@@ -322,7 +322,9 @@ def nodes_campaign(nodes=8, rounds=2, seed=1, log=print):
                 data.write("list.txt", text_listing(names))
                 status, out, err = run_tool(data, "IMPORT", "my.templ", "list.txt", "/P=TOOL")
                 key = "imports"
-            if status != 0 or sanitizer_report(out + err):
+            # Before the first save there is no listing to renumber: status 2, "not found".
+            no_listing_yet = kind == 0 and status == 2 and b"was not found" in out
+            if (status != 0 and not no_listing_yet) or sanitizer_report(out + err):
                 raise AssertionError("tool run %d ended with %d: %r" % (k, status, err[-300:]))
             with lock:
                 for n in names:

@@ -77,10 +77,11 @@ class InstalledProgramsTest(InstalledTestCase):
         self.assertEqual(entries, 42)
         self.assertEqual(len(lines), 3 + 11 * entries + 1)  # the file ends with CR LF
         self.assertEqual(lines[3], b"BBS Name  : Amber Lantern                  Number    : (555)010-1186")
-        # Without QUILLARD the tool says so and does nothing.
-        status, out, _ = run_plain([installed("bin", "quillkit"), "LISTING", "x.txt"], env={}, cwd=data)
-        self.assertEqual(status, 0)
+        # Without QUILLARD the tool says so, on standard error too, and does nothing.
+        status, out, err = run_plain([installed("bin", "quillkit"), "LISTING", "x.txt"], env={}, cwd=data)
+        self.assertEqual(status, 1)
         self.assertIn(b"QUILLARD environment variable not found!!", out)
+        self.assertEqual(err, b"QUILLARD environment variable not found!!\n")
         self.assertFalse(os.path.exists(os.path.join(data, "x.txt")))
 
     def test_door_runs_locally_on_the_installed_sample(self):

@@ -5,31 +5,11 @@ overlong lines. Each ends in a clear outcome (the run-time error report and its 
 door's ".LOG" line, or a normal run) and leaves the listing unchanged or valid, never a crash."""
 
 import os
-import sys
+import re
 import unittest
 
-from harness import ScratchDir, Terminal, dorinfo, program, run_plain
+from harness import ScratchDir, Terminal, dorinfo, launched, program, run_plain
 from reliability import decode, encode, listing_problems, read_listing, sanitizer_report
-
-# Starts a program with a file size limit in bytes (-1: none) and, for root, without the
-# capabilities that let it write where the permission bits say no.
-LAUNCH = r"""
-import ctypes, os, resource, sys
-limit, unprivileged = int(sys.argv[1]), sys.argv[2] == "1"
-if limit >= 0:
-    resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-if unprivileged and os.geteuid() == 0:
-    libc = ctypes.CDLL(None, use_errno=True)
-    for capability in (1, 2):  # CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH
-        if libc.prctl(24, capability, 0, 0, 0) != 0:  # PR_CAPBSET_DROP
-            sys.exit(111)
-os.execv(sys.argv[3], sys.argv[3:])
-"""
-
-
-def launched(argv, limit=-1, unprivileged=False):
-    return [sys.executable, "-c", LAUNCH, str(limit), "1" if unprivileged else "0"] + argv
-
 
 def sample_listing(count):
     names = ["Entry %02d" % k for k in range(1, count + 1)]
@@ -148,29 +128,60 @@ class FailingWritesTest(unittest.TestCase):
                 self.assertIsNone(sanitizer_report(out + err))
         self.assertEqual(read_listing(scratch.dir.path), listing)
 
-    def test_missing_data_directory(self):
-        scratch = self.scratch()
+    def test_data_directory_missing_unreadable_or_not_set_ends_at_once(self):
+        # The door ends before its first screen with the run-time error; the ".LOG" names what
+        # failed; the tool's report names the directory. Nothing is created anywhere.
+        scratch = self.scratch(listing=sample_listing(2))
+        d = scratch.dir.path
         missing = scratch.dir.file("gone") + "/"
-        # A missing listing is an empty one: the door offers the first listing, and the empty
-        # listing it then creates cannot be made.
-        door = scratch.door(data_dir=missing)
-        self.addCleanup(door.close)
-        door.wait_for("Would you like to create a FIRST LISTING?", timeout=30)
-        door.send("y")
-        self.assertEqual(door.wait_exit(timeout=30), 3)
-        self.assertLogged(scratch, 3, "DOS ERROR : Path not found")
-        # The tool: RENUMBER finds no listing to renumber and says so; IMPORT cannot take the
-        # listing's lock in a directory that is not there.
-        status, out, err = scratch.tool("RENUMBER", data_dir=missing)
-        self.assertEqual(status, 0, err)
-        self.assertIn(b"QUILLARD.BBS was not found", out)
+        cases = [("missing", {"QUILLARD": missing}, False, 3, "DOS ERROR : Path not found",
+                  missing + ": No such file or directory"),
+                 ("not set", {}, False, 3, "DOS ERROR : Path not found",
+                  "QUILLARD is not set: it must name the data directory"),
+                 ("empty", {"QUILLARD": ""}, False, 3, "DOS ERROR : Path not found",
+                  "QUILLARD is not set: it must name the data directory"),
+                 ("listing unreadable", {"QUILLARD": d + "/", "chmod": "QUILLARD.BBS"}, True, 5,
+                  "DOS ERROR : File access denied", d + "/QUILLARD.BBS: Permission denied"),
+                 ("directory unreadable", {"QUILLARD": d + "/", "chmod": "."}, True, 5,
+                  "DOS ERROR : File access denied", d + "/: Permission denied")]
+        before = sorted(os.listdir(d))
+        for what, env, unprivileged, status, text, named in cases:
+            with self.subTest(what):
+                env = dict(env, DOORKIT_LOGDIR=scratch.dir.file("logs") + "/")
+                chmod = env.pop("chmod", None)
+                if chmod:
+                    # Searchable but not readable: the door still finds its drop file.
+                    os.chmod(scratch.dir.file(chmod), 0o311 if chmod == "." else 0)
+                try:
+                    door = Terminal(launched([program("quillard"), "/S=0"],
+                                             unprivileged=unprivileged),
+                                    env=env, cwd=d, ansi_bbs=True)
+                    self.addCleanup(door.close)
+                    got = door.wait_exit(timeout=30)
+                finally:
+                    os.chmod(scratch.dir.file(chmod or "."), 0o755 if chmod in (None, ".") else 0o644)
+                if got == 111:
+                    self.skipTest("capabilities cannot be dropped here")
+                self.assertEqual(got, status, door.raw[-400:])
+                self.assertNotIn(b"FIRST LISTING", door.raw)
+                log = scratch.log()
+                os.remove(scratch.dir.file("logs/QUILL001.LOG"))
+                self.assertRegex(log, r" ! [0-9-]{8}  [0-9:]{8}   Error : %d \(" % status)
+                self.assertIn(text, log)
+                self.assertRegex(log, r" ! [0-9-]{8}  [0-9:]{8}   %s\r\n" % re.escape(named))
+                self.assertEqual(sorted(os.listdir(d)), before)
+                self.assertFalse(os.path.exists(missing))
+        # The tool on a missing directory: every command that uses it stops before it starts.
         scratch.dir.write("source.bbs", sample_listing(2))
-        status, out, err = scratch.tool("IMPORT", "quillard", "source.bbs", "/P=Tool",
-                                        data_dir=missing)
-        self.assertEqual(status, 3, err)
-        self.assertRegex(err.decode("cp437"), r"^Runtime error 3 at ")
-        self.assertIsNone(sanitizer_report(out + err))
-        self.assertFalse(os.path.exists(missing))
+        for args in (("RENUMBER",), ("IMPORT", "quillard", "source.bbs", "/P=Tool"), ("COLORS",)):
+            with self.subTest(args=args):
+                status, out, err = scratch.tool(*args, data_dir=missing)
+                self.assertEqual(status, 3, err)
+                self.assertRegex(err.decode("cp437"),
+                                 r"^Runtime error 3 at [0-9A-F]{4}:[0-9A-F]{4}\.\n%s: No such "
+                                 r"file or directory\n$" % re.escape(missing))
+                self.assertIsNone(sanitizer_report(out + err))
+                self.assertFalse(os.path.exists(missing))
 
 
 class DamagedFilesTest(unittest.TestCase):

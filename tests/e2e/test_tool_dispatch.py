@@ -1,6 +1,7 @@
 """QUILLKIT's start of a run: the command word's substring rule, the usage screen with its pause,
 QUILLARD missing, and the run-time error report."""
 
+import os
 import unittest
 
 from harness import ScratchDir, Terminal, program, run_plain
@@ -72,15 +73,17 @@ class ToolDispatchTest(unittest.TestCase):
             with self.subTest(env=env):
                 status, out, err = run_plain([program("quillkit"), "LISTING", "x.txt"], env=env,
                                              cwd=self.dir.path)
-                self.assertEqual(status, 0, err)
+                self.assertEqual(status, 1, err)
                 self.assertIn(b"QUILLARD environment variable not found!!", out.splitlines())
+                self.assertEqual(err, b"QUILLARD environment variable not found!!\n")
                 self.assertNotIn(b"QUILLKIT.EXE", out)
                 self.assertFalse(self.dir.exists("x.txt"))
 
     def test_data_directory_keeps_its_case_and_gets_a_slash(self):
-        status, out, err = run_kit(self.dir.path + "/Missing", "renumber", cwd=self.dir.path)
-        self.assertEqual(status, 0, err)
-        self.assertIn(("!! The File: %s/Missing/QUILLARD.BBS was not found !!" % self.dir.path)
+        os.mkdir(self.dir.file("Mixed"))
+        status, out, err = run_kit(self.dir.path + "/Mixed", "renumber", cwd=self.dir.path)
+        self.assertEqual(status, 2, err)
+        self.assertIn(("!! The File: %s/Mixed/QUILLARD.BBS was not found !!" % self.dir.path)
                       .encode(), out.splitlines())
 
     def test_run_time_error_is_reported_with_its_number(self):

@@ -186,16 +186,18 @@ class ToolImportTest(unittest.TestCase):
         self.assertEqual(self.listing(), b"")
 
         self.dir.write("QUILLARD.BBS", encode(1, name="Alpha"))
-        for args in (("import", "quillard", "empty.bbs"), ("import", "other", "empty.bbs", "/P=X"),
-                     ("import", "quillard", "none.bbs", "/P=X"), ("import", "x.templ", "none.txt", "/P=X")):
+        for args, want in ((("import", "quillard", "empty.bbs"), 1),
+                           (("import", "other", "empty.bbs", "/P=X"), 1),
+                           (("import", "quillard", "none.bbs", "/P=X"), 2),
+                           (("import", "x.templ", "none.txt", "/P=X"), 2)):
             with self.subTest(args=args):
                 status, out, err = run_kit(self.dir.path, *args)
-                self.assertEqual(status, 0, err)
+                self.assertEqual(status, want, err)
                 self.assertEqual(self.listing(), encode(1, name="Alpha"))
         # Another node holds the lock past the wait: the tool says so and changes nothing.
         with ListingLock(self.dir.path):
             status, out, err = run_kit(self.dir.path, "renumber", env={"QUILLARD_LOCKWAIT": "1"})
-        self.assertEqual(status, 0, err)
+        self.assertEqual(status, 1, err)
         self.assertIn(b"!! QUILLARD.BBS is locked by another program; nothing changed, try again !!",
                       out.splitlines())
 

@@ -113,7 +113,7 @@ class ToolListingTest(unittest.TestCase):
             with self.subTest(args=args):
                 d = self.data_dir(listing=None)
                 status, out, err = run_kit(d.path, *args)
-                self.assertEqual(status, 0, err)
+                self.assertEqual(status, 2, err)
                 self.assertIn(("QUILLARD.BBS not found in directory : %s/!!" % d.path).encode(),
                               out.splitlines())
                 for name in files:

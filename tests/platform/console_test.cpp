@@ -264,6 +264,15 @@ TEST(ConsolePlain, FramesAndMarksDrawnInPlaceAreNotWritten) {
     EXPECT_EQ(console::CellAt(50, 8).character, 0xB3);
 }
 
+TEST(ConsolePlain, AFailureGoesToStandardErrorAsWellAfterTheScreen) {
+    console::StartForTest("", true);
+    console::Write("before ");
+    console::WriteLine("!! Caf\x82 was not found !!");
+    console::AlsoToStandardError("!! Caf\x82 was not found !!");
+    EXPECT_EQ(console::TakeErrorOutput(), "!! Café was not found !!\n");
+    EXPECT_EQ(console::TakeOutput(), "before !! Café was not found !!\n");
+}
+
 TEST(ConsolePlain, CodePage437BecomesUtf8WhenTheLocaleSaysSo) {
     console::StartForTest("", true);
     console::Write("\xDA\xC4\xBF Caf\x82 \x01\x1b\x7f\xFF");

@@ -17,12 +17,14 @@ TEST(ImportMerge, ImportedEntryReplacesTheOneOfTheSameKey) {
     WriteListingFile(dir / "QUILLARD.BBS",
                      {Named("Alpha", "old"), Named("Beta", "old"), Named("Delta", "old")});
     console::StartForTest("");
-    MergeIntoListing(dir.Path(), MergeSource{"", std::vector<ListingEntry>{
-                                                     Named("ALPHA ", "new"),
-                                                     Named("alpha", "second"),
-                                                     Named("Charlie", "new"),
-                                                     Named("Echo", "new"),
-                                                 }});
+    EXPECT_EQ(MergeIntoListing(dir.Path(), MergeSource{"",
+                                                       std::vector<ListingEntry>{
+                                                           Named("ALPHA ", "new"),
+                                                           Named("alpha", "second"),
+                                                           Named("Charlie", "new"),
+                                                           Named("Echo", "new"),
+                                                       }}),
+              kToolDone);
     EXPECT_EQ(Summary(ReadListingFile(dir / "QUILLARD.BBS")),
               (std::vector<std::string>{"1 ALPHA /new", "2 Beta/old", "3 Charlie/new",
                                         "4 Delta/old", "5 Echo/new"}));
@@ -51,15 +53,18 @@ TEST(ImportMerge, MissingSourceChangesNothing) {
     ScratchDir dir;
     console::StartForTest("");
     // With no listing either, the listing is made empty, as the warning says.
-    MergeIntoListing(dir.Path(), MergeSource{dir / "none.bbs", {}});
+    EXPECT_EQ(MergeIntoListing(dir.Path(), MergeSource{dir / "none.bbs", {}}), kToolFileNotFound);
     EXPECT_TRUE(Shows(console::TakeOutput(), "ABORTING! The SOURCE File to IMPORT: [" +
                                                  (dir / "none.bbs") + "] was not found!"));
+    // Without a terminal the message is on standard error as well.
+    EXPECT_EQ(console::TakeErrorOutput(),
+              "ABORTING! The SOURCE File to IMPORT: [" + (dir / "none.bbs") + "] was not found!\n");
     EXPECT_EQ(dir.Read("QUILLARD.BBS"), "");
     EXPECT_EQ(dir.Read("temporv3.DAT"), "");
 
     WriteListingFile(dir / "QUILLARD.BBS", {Named("Alpha")});
     std::string before = dir.Read("QUILLARD.BBS");
-    MergeIntoListing(dir.Path(), MergeSource{dir / "none.bbs", {}});
+    EXPECT_EQ(MergeIntoListing(dir.Path(), MergeSource{dir / "none.bbs", {}}), kToolFileNotFound);
     EXPECT_EQ(dir.Read("QUILLARD.BBS"), before);
 }
 
@@ -86,9 +91,10 @@ TEST(ImportMerge, ResultPastTheLargestEntryNumberIsRefused) {
     std::string before = dir.Read("QUILLARD.BBS");
     console::StartForTest("");
 
-    // Two new names would make 32768.
-    MergeIntoListing(dir.Path(),
-                     MergeSource{"", std::vector<ListingEntry>{Named("A1"), Named("A2")}});
+    // Two new names would make 32768: a refusal.
+    EXPECT_EQ(MergeIntoListing(
+                  dir.Path(), MergeSource{"", std::vector<ListingEntry>{Named("A1"), Named("A2")}}),
+              kToolRefused);
     EXPECT_TRUE(Shows(console::TakeOutput(), "32767"));
     EXPECT_EQ(dir.Read("QUILLARD.BBS"), before);
     EXPECT_FALSE(dir.Exists("temporv3.DAT"));

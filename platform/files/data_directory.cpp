@@ -1,0 +1,52 @@
+// What a program makes sure of before it uses its data directory: a directory that is not there
+// or cannot be read, or a listing that cannot be read, would otherwise pass for an empty one.
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/files/internal.h"
+
+namespace dos {
+
+bool DataDirectorySet() {
+    const char* value = std::getenv("QUILLARD");
+    return value != nullptr && *value != '\0';
+}
+
+__attribute__((noinline)) void CheckDataDirectory(std::string_view directory) {
+    // Unset, the data directory would be the root directory, which never holds a listing here.
+    if (!DataDirectorySet()) {
+        Fail(kPathNotFound, "", "QUILLARD is not set: it must name the data directory",
+             QUILL_CALLER);
+    }
+    const std::string path = detail::Native(directory);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        Fail(err == EACCES ? kAccessDenied : kPathNotFound, path, std::strerror(err), QUILL_CALLER);
+    }
+    if (!S_ISDIR(st.st_mode)) Fail(kPathNotFound, path, std::strerror(ENOTDIR), QUILL_CALLER);
+    // Its files are listed and opened: it must be readable and searchable by this process.
+    if (::faccessat(AT_FDCWD, path.c_str(), R_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        Fail(kAccessDenied, path, std::strerror(err), QUILL_CALLER);
+    }
+}
+
+__attribute__((noinline)) void CheckReadableIfPresent(std::string_view path) {
+    const std::string real = ResolveName(path);
+    // Non-blocking, so that a FIFO put in a file's place cannot hold the program here.
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0) {
+        ::close(fd);
+        return;
+    }
+    const int err = errno;
+    if (err == ENOENT || err == ENOTDIR) return;
+    FailErrno(err, real, QUILL_CALLER);
+}
+
+} // namespace dos

@@ -1,0 +1,19 @@
+// The data directory before a program uses it: QUILLARD set, the directory there and readable,
+// and the files a command reads readable when they exist.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+// Whether QUILLARD names a data directory (set and not empty).
+bool DataDirectorySet();
+// The data directory before a program uses it: QUILLARD unset or empty, or a directory that is
+// not there (or not a directory), is error 3; one this process cannot read or search is error 5.
+// The report names the directory, or says that QUILLARD is not set.
+void CheckDataDirectory(std::string_view directory);
+// A file that exists but cannot be opened for reading is the run-time error of the failed open
+// (5 for no access), naming it; a missing file passes, for the caller's own "not found".
+void CheckReadableIfPresent(std::string_view path);
+
+} // namespace dos
