@@ -330,10 +330,13 @@ class WebListingTest(unittest.TestCase):
         for command in ("HTML", "JSON"):
             with self.subTest(command=command):
                 status, out, err = run_kit(self.dir.path, command, "out.file")
+                self.assertEqual(status, 2, err)
                 self.assertIn(("QUILLARD.BBS not found in directory : %s/!!" % self.dir.path)
                               .encode(), out)
                 status, out, err = run_kit(self.dir.path, command)
+                self.assertEqual(status, 1, err)
                 self.assertIn(b"No file name given", out)
+                self.assertIn(b"No file name given", err)
                 self.assertEqual(sorted(os.listdir(self.dir.path)), [])
         self.dir.write("QUILLARD.BBS", LISTING)
         status, out, err = run_kit(self.dir.path, "HTML", "/no/such/dir/page.html")
