@@ -68,8 +68,9 @@ bool AskCompleteListing() {
     return complete;
 }
 
-// The archive menu; yields the file to send afterwards.
-std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std::string& text) {
+// The archive menu; yields the file to send afterwards. `since` is when the download began.
+std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std::string& text,
+                         std::chrono::system_clock::time_point since) {
     ShowMenuBar("Available Archive Formats");
     for (std::size_t k = 0; k < archivers.size(); ++k) ShowMenuItem(k, archivers[k].Name);
     doorkit::NewLine();
@@ -82,14 +83,21 @@ std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std:
     } else {
         const TransferEntry& archiver = archivers[MenuIndex(key, archivers.size())];
         PutLineFg(ErrorForeground(), " >> " + archiver.Name + " Format Selected <<");
-        RunTransferProgram(archiver, text);
         fileToSend = Door().ListingBaseName + "." + archiver.Name;
+        // In a shared directory a stale archive, or a link planted under its name in other
+        // capitals, must not be what is sent; nor may the archiver read another file than the
+        // text just written.
+        dos::DeleteWithVariants(fileToSend);
+        if (const auto made = dos::FindFileMadeSince(text, since)) {
+            RunTransferProgram(archiver, *made);
+        }
     }
     doorkit::NewLine();
     return fileToSend;
 }
 
-void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::string& fileToSend) {
+void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::string& fileToSend,
+                   std::chrono::system_clock::time_point since) {
     ShowMenuBar("Available Protocols");
     for (std::size_t k = 0; k < protocols.size(); ++k) ShowMenuItem(k, protocols[k].Name);
     doorkit::NewLine();
@@ -104,8 +112,11 @@ void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::strin
     const TransferEntry& protocol = protocols[MenuIndex(key, protocols.size())];
     PutLineFg(ErrorForeground(), " >> " + protocol.Name + " Protocol <<");
     PutLine(kErrorMessageColor, "Start Download on your communication program NOW!");
-    // The archiver may have written its archive in other capitals than the extension's.
-    RunTransferProgram(protocol, dos::ResolveName(fileToSend));
+    // Only a file made in this call is sent, in whatever capitals the archiver wrote it; a link
+    // or an older file under its name is left to the "not made" report below.
+    if (const auto made = dos::FindFileMadeSince(fileToSend, since)) {
+        RunTransferProgram(protocol, *made);
+    }
     // The protocol program had the line; the kit takes it back.
     doorkit::FossilPresent();
 }
@@ -155,18 +166,22 @@ void DownloadListing(const SearchCriteria& criteria, bool searchOff) {
     ShowScreenTitle(5);
     doorkit::NewLine();
     const bool complete = searchOff || AskCompleteListing();
+    const auto since = std::chrono::system_clock::now();
     WriteListingText(criteria, complete);
     const std::string text = door.ListingBaseName + (complete ? ".LST" : ".SCH");
     std::string fileToSend = text;
-    if (!definitions->Archivers.empty()) fileToSend = OfferArchive(definitions->Archivers, text);
+    if (!definitions->Archivers.empty())
+        fileToSend = OfferArchive(definitions->Archivers, text, since);
 
     PutLineFg(ErrorForeground(), "BBS Listing file to be transferred: " + fileToSend);
     doorkit::NewLine();
-    OfferProtocol(definitions->Protocols, fileToSend);
+    OfferProtocol(definitions->Protocols, fileToSend, since);
 
     // An archiver that wrote nothing under the expected name, or a listing that was not there
-    // to write, leaves nothing to delete: the caller is told and the door goes on.
-    if (!dos::DeleteIfExists(fileToSend)) {
+    // to write, leaves nothing of this call to delete: the caller is told and the door goes on.
+    const bool made = dos::FindFileMadeSince(fileToSend, since).has_value();
+    dos::DeleteWithVariants(fileToSend);
+    if (!made) {
         PutLine(kErrorMessageColor, "ERROR! The file to send was not made: " + fileToSend);
         doorkit::Delay(2000);
     }

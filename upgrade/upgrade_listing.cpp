@@ -46,6 +46,7 @@ UpgradeResult UpgradeListing(const std::string& directory, const OldListingForma
         entry.number = ++count;
         WriteEntry(fresh, entry);
     }
+    fresh.TakeModeOf(oldPath);
     // The old listing is renamed away next; the new one must be on disk before it is.
     fresh.Sync();
     fresh.Close();

@@ -13,8 +13,9 @@ void DebugLog(std::string_view text) {
     std::string path = kit::Environment("DOORKIT_DEBUG");
     if (path.empty()) return;
     std::string line = DateText() + " " + TimeText() + " " + std::string(text) + "\r\n";
-    // A debug log that cannot be written must not end the call: it is left out.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // A debug log that cannot be written must not end the call: it is left out. A link in its
+    // place is never written through, nor a file made where a dangling one points.
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return;
     [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
     ::close(fd);

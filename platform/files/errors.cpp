@@ -46,7 +46,10 @@ int ErrnoToDos(int err, const std::string& path, bool writing) {
     case ENFILE: return kTooManyOpenFiles;
     case EACCES:
     case EPERM:
-    case EROFS: return kAccessDenied;
+    case EROFS:
+    // A link where a file is written, a name taken again between removal and creation.
+    case ELOOP:
+    case EEXIST: return kAccessDenied;
     case EBADF: return kBadHandle;
     case EXDEV: return kNotSameDevice;
     case ENOSPC:

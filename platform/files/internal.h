@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
+#include <vector>
 
 #include "platform/files.h"
 
@@ -17,6 +19,22 @@ constexpr std::size_t kBufferSize = 64 * 1024;
 
 // The directory part of `path` (with its trailing "/", or empty) and, in `name`, the last part.
 std::string SplitDirectory(std::string_view path, std::string& name);
+
+// Every entry of the directory of `path` whose name is the last component of `path` without
+// regard to case, as paths: the exact spelling first, then the others in byte order.
+std::vector<std::string> CaseVariants(std::string_view path);
+
+// Creates `path` new for writing (`access` is O_WRONLY or O_RDWR) and gives the path it made:
+// every case variant that stood there is removed first (a link is removed, never followed) and
+// the file is opened with O_CREAT|O_EXCL|O_NOFOLLOW, so no write can reach another file. It keeps
+// the spelling of the variant the lookup finds. A replaced regular file gives the new one its
+// mode and, where the process may set it, its group; otherwise the umask rules. A device or pipe
+// under the name (never a planted link) is opened as it is.
+int CreateNew(std::string_view path, int access, std::string& made, const void* caller);
+
+// Gives the file open on `fd` the permission bits and group of the regular file `st` describes;
+// a group the process may not set is left as it is.
+void KeepModeOf(int fd, const struct stat& st);
 
 // DOS paths may arrive with backslashes (a sysop's habit); POSIX wants slashes.
 std::string Native(std::string_view path);

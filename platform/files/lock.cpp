@@ -2,14 +2,13 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "platform/files/internal.h"
 
 namespace dos {
-
-using detail::OpenFile;
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
     other.fd_ = -1;
@@ -30,8 +29,27 @@ FileLock::~FileLock() {
 __attribute__((noinline)) std::optional<FileLock>
 FileLock::Acquire(std::string_view path, std::chrono::milliseconds wait) {
     const void* caller = QUILL_CALLER;
-    std::string real = ResolveName(path);
-    int fd = OpenFile(real, O_RDWR | O_CREAT, caller);
+    std::string real;
+    int fd = -1;
+    for (int round = 0;; ++round) {
+        real = ResolveName(path);
+        fd = ::open(real.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) break;
+        const int err = errno;
+        // Never opened through a link: one in the lock's place is not ours and is removed. The
+        // lock file itself is never removed, or two nodes could lock two files.
+        struct stat st {};
+        if (err == ELOOP && round < 3 && ::lstat(real.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+            ::unlink(real.c_str());
+            continue;
+        }
+        FailErrno(err, real, caller, true);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Fail(kAccessDenied, real, "not a regular file", caller);
+    }
     auto deadline = std::chrono::steady_clock::now() + wait;
     for (;;) {
         // A POSIX record lock, not flock(): it holds on network file systems too.

@@ -1,15 +1,33 @@
 // Names: the data directory, joining paths, the case-insensitive lookup of the last path
-// component, existence and size, delete and the DOS rename that never replaces.
+// component, existence and size, delete (a link removed, never followed), the file a call made,
+// and the DOS rename that never replaces.
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/files/internal.h"
 
 namespace dos {
+namespace {
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]);
+        unsigned char y = static_cast<unsigned char>(b[i]);
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
+        if (x != y) return false;
+    }
+    return true;
+}
+
+} // namespace
+
 namespace detail {
 
 std::string SplitDirectory(std::string_view path, std::string& name) {
@@ -28,23 +46,27 @@ std::string Native(std::string_view path) {
     return out;
 }
 
-} // namespace detail
-
-namespace {
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        unsigned char x = static_cast<unsigned char>(a[i]);
-        unsigned char y = static_cast<unsigned char>(b[i]);
-        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 32);
-        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 32);
-        if (x != y) return false;
+std::vector<std::string> CaseVariants(std::string_view path) {
+    std::string name;
+    std::string dir = SplitDirectory(path, name);
+    std::vector<std::string> found;
+    if (name.empty()) return found;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (d == nullptr) return found;
+    while (dirent* e = ::readdir(d)) {
+        if (SameIgnoringCase(e->d_name, name)) found.emplace_back(e->d_name);
     }
-    return true;
+    ::closedir(d);
+    std::sort(found.begin(), found.end());
+    // The exact spelling first, then the others in byte order: the order in which a name is
+    // looked up.
+    auto exact = std::find(found.begin(), found.end(), name);
+    if (exact != found.end()) std::rotate(found.begin(), exact, exact + 1);
+    for (std::string& variant : found) variant = dir + variant;
+    return found;
 }
 
-} // namespace
+} // namespace detail
 
 using detail::Native;
 using detail::SplitDirectory;
@@ -68,20 +90,37 @@ std::string ResolveName(std::string_view path) {
     std::string native = Native(path);
     struct stat st {};
     if (::lstat(native.c_str(), &st) == 0) return native;
-    std::string name;
-    std::string dir = SplitDirectory(native, name);
-    if (name.empty()) return native;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (d == nullptr) return native;
-    std::string best;
-    while (dirent* e = ::readdir(d)) {
-        std::string_view candidate = e->d_name;
-        if (SameIgnoringCase(candidate, name) && (best.empty() || candidate < best)) {
-            best = std::string(candidate);
+    std::vector<std::string> variants = detail::CaseVariants(native);
+    return variants.empty() ? native : variants.front();
+}
+
+int DeleteWithVariants(std::string_view path) {
+    int removed = 0;
+    for (const std::string& variant : detail::CaseVariants(Native(path))) {
+        struct stat st {};
+        if (::lstat(variant.c_str(), &st) != 0) continue;
+        // unlink() never follows: a planted link goes, its target stays untouched.
+        if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && ::unlink(variant.c_str()) == 0) {
+            ++removed;
         }
     }
-    ::closedir(d);
-    return best.empty() ? native : dir + best;
+    return removed;
+}
+
+std::optional<std::string> FindFileMadeSince(std::string_view path,
+                                             std::chrono::system_clock::time_point since) {
+    // File times come from a coarse clock that may lag the one `since` was read from.
+    const auto earliest = std::chrono::system_clock::to_time_t(since - std::chrono::seconds(1));
+    for (const std::string& variant : detail::CaseVariants(Native(path))) {
+        struct stat st {};
+        if (::lstat(variant.c_str(), &st) != 0) continue;
+        // A link, another user's file, or a second name of an older file (a hard link to a
+        // private file) were not made here.
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) continue;
+        if (st.st_mtim.tv_sec < earliest) continue;
+        return variant;
+    }
+    return std::nullopt;
 }
 
 bool FileExists(std::string_view path) {

@@ -1,6 +1,7 @@
 // File names: the data directory, the case-insensitive lookup, existence, delete and rename.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,6 +29,15 @@ std::optional<std::uint64_t> FileSize(std::string_view path);
 void DeleteFile(std::string_view path);
 // Deletes a file when it exists; false when there was none.
 bool DeleteIfExists(std::string_view path);
+// Deletes the file under this name and under every case variant of it: a symbolic link is
+// removed, never followed; a directory or device is left. The number removed.
+int DeleteWithVariants(std::string_view path);
+
+// The file under this name, or a case variant, that this process made since `since`: a regular
+// file (not a link), the process's user's, with no other name. nullopt when there is none.
+std::optional<std::string> FindFileMadeSince(std::string_view path,
+                                             std::chrono::system_clock::time_point since);
+
 // DOS rename: fails with error 5 when the target exists, 2 when the source does not.
 void RenameFile(std::string_view from, std::string_view to);
 

@@ -107,15 +107,16 @@ std::optional<RecordFile> RecordFile::TryOpenRead(std::string_view path, std::si
 
 __attribute__((noinline)) RecordFile RecordFile::Create(std::string_view path,
                                                         std::size_t recordSize) {
-    std::string real = ResolveName(path);
-    int fd = OpenFile(real, O_RDWR | O_CREAT | O_TRUNC, QUILL_CALLER);
-    return RecordFile(NewState(fd, real, recordSize, true));
+    std::string made;
+    int fd = detail::CreateNew(path, O_RDWR, made, QUILL_CALLER);
+    return RecordFile(NewState(fd, made, recordSize, true));
 }
 
 __attribute__((noinline)) RecordFile RecordFile::OpenUpdate(std::string_view path,
                                                             std::size_t recordSize) {
     std::string real = ResolveName(path);
-    int fd = OpenFile(real, O_RDWR, QUILL_CALLER);
+    // Written in place, so never through a link.
+    int fd = OpenFile(real, O_RDWR | O_NOFOLLOW, QUILL_CALLER);
     return RecordFile(NewState(fd, real, recordSize, true));
 }
 
@@ -278,6 +279,18 @@ __attribute__((noinline)) void RecordFile::Close() {
     }
     s.fd = -1;
     if (::close(fd) != 0 && s.writable) FailErrno(errno, s.path, caller, true);
+}
+
+void RecordFile::TakeModeOf(std::string_view path) {
+    if (!state_ || state_->fd < 0) return;
+    struct stat st {};
+    if (::lstat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        detail::KeepModeOf(state_->fd, st);
+    }
+}
+
+int RecordFile::Descriptor() const {
+    return state_ ? state_->fd : -1;
 }
 
 bool RecordFile::IsOpen() const {

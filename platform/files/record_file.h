@@ -19,9 +19,10 @@ class RecordFile {
     static RecordFile OpenRead(std::string_view path, std::size_t recordSize);
     // Opens an existing file for reading; nullopt when it cannot be opened (missing, no access).
     static std::optional<RecordFile> TryOpenRead(std::string_view path, std::size_t recordSize);
-    // Creates the file empty (an existing file, in any case variant, is rewritten).
+    // Creates the file new: what stood under the name or a case variant of it is removed first
+    // (a link is removed, never followed); a replaced file's mode is kept.
     static RecordFile Create(std::string_view path, std::size_t recordSize);
-    // Opens an existing file for positioned reads and writes.
+    // Opens an existing file for positioned reads and writes; a symbolic link is error 5.
     static RecordFile OpenUpdate(std::string_view path, std::size_t recordSize);
 
     RecordFile(RecordFile&&) noexcept;
@@ -48,6 +49,9 @@ class RecordFile {
     void Sync();
     // Flushes and closes; a failed flush is error 101.
     void Close();
+    // Gives this file the permission bits and group of the regular file at `path` (not
+    // followed), as a replacement of it; nothing when there is none.
+    void TakeModeOf(std::string_view path);
     bool IsOpen() const;
     const std::string& Path() const;
     std::size_t RecordSize() const;
@@ -57,7 +61,9 @@ class RecordFile {
     explicit RecordFile(std::unique_ptr<State> state);
     static std::unique_ptr<State> NewState(int fd, std::string path, std::size_t size,
                                            bool writable);
+    int Descriptor() const;
     std::unique_ptr<State> state_;
+    friend void CommitReplacement(RecordFile& temp, std::string_view targetPath);
 };
 
 } // namespace dos

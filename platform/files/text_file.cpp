@@ -164,16 +164,16 @@ TextWriter::~TextWriter() {
 }
 
 __attribute__((noinline)) TextWriter TextWriter::Create(std::string_view path) {
-    std::string real = ResolveName(path);
     auto s = std::make_unique<State>();
-    s->fd = OpenFile(real, O_WRONLY | O_CREAT | O_TRUNC, QUILL_CALLER);
-    s->path = real;
+    s->fd = detail::CreateNew(path, O_WRONLY, s->path, QUILL_CALLER);
     return TextWriter(std::move(s));
 }
 
-std::optional<TextWriter> TextWriter::TryAppend(std::string_view path) {
+__attribute__((noinline)) std::optional<TextWriter> TextWriter::TryAppend(std::string_view path) {
     std::string real = ResolveName(path);
-    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // A link in a log's place is someone else's file: an error, never a write through it.
+    if (fd < 0 && errno == ELOOP) FailErrno(errno, real, QUILL_CALLER, true);
     if (fd < 0) return std::nullopt;
     auto s = std::make_unique<State>();
     s->fd = fd;
@@ -209,6 +209,10 @@ __attribute__((noinline)) void TextWriter::Sync() {
     if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
     state_->Flush(caller);
     if (::fsync(state_->fd) != 0) FailErrno(errno, state_->path, caller, true);
+}
+
+int TextWriter::Descriptor() const {
+    return state_ ? state_->fd : -1;
 }
 
 const std::string& TextWriter::Path() const {

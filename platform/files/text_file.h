@@ -36,9 +36,11 @@ class TextReader {
 // A text file written with CR LF line ends.
 class TextWriter {
   public:
-    // Creates the file empty (an existing file, in any case variant, is rewritten).
+    // Creates the file new: what stood under the name or a case variant of it is removed first
+    // (a link is removed, never followed); a replaced file's mode is kept.
     static TextWriter Create(std::string_view path);
-    // Opens an existing file for appending; nullopt when there is none to append to.
+    // Opens an existing file for appending; nullopt when there is none to append to. A symbolic
+    // link under the name is error 5, never followed.
     static std::optional<TextWriter> TryAppend(std::string_view path);
     // A writer on standard output (the DOS empty file name).
     static TextWriter StandardOutput();
@@ -58,7 +60,9 @@ class TextWriter {
   private:
     struct State;
     explicit TextWriter(std::unique_ptr<State> state);
+    int Descriptor() const;
     std::unique_ptr<State> state_;
+    friend class TextReplacement;
 };
 
 } // namespace dos
