@@ -24,67 +24,101 @@ std::string CssOf(std::uint8_t value) {
            ";background:" + std::string(kPcColours[pair.background % 8]);
 }
 
-constexpr std::string_view kColumns[] = {"No.",      "BBS name", "Phone number", "Location",
-                                         "Sysop",    "Software", "Baud rate",    "Hours",
-                                         "Networks", "Comments"};
+// The columns: header text and grid track. Every row is a grid of the same tracks, sized from
+// the window alone, never from the texts: the rows then lay out one by one, and those off the
+// screen not at all (content-visibility), which a table of 32,767 rows needs to load in seconds
+// rather than in minutes.
+struct Column {
+    std::string_view heading;
+    std::string_view track;
+};
+constexpr Column kColumns[] = {
+    {"No.", "6ch"},
+    {"BBS name", "minmax(12ch,2fr)"},
+    {"Phone number", "15ch"},
+    {"Location", "minmax(12ch,2fr)"},
+    {"Sysop", "minmax(10ch,1.5fr)"},
+    {"Software", "minmax(14ch,1.3fr)"},
+    {"Baud rate", "minmax(11ch,1fr)"},
+    {"Hours", "minmax(10ch,1fr)"},
+    {"Networks", "minmax(12ch,2fr)"},
+    {"Comments", "minmax(16ch,4fr)"},
+};
+
+// @role words stand for the colours of the scheme's roles.
+constexpr std::string_view kStylesheet =
+    R"(body{margin:0;padding:.8em;background:#000;@regular;font:15px/1.35 "DejaVu Sans Mono",Menlo,Consolas,monospace}
+h1{font-size:1.3em;margin:0 0 .4em;padding:.2em .4em;@title}
+h1 small{font-size:.75em;font-weight:normal}
+#filterbar{margin:.4em 0}
+#filter{font:inherit;padding:.15em .3em;border:1px solid #555;@prompted}
+#count{margin-left:.6em;padding:0 .3em;@highlighted}
+#count.none{@error}
+table,thead,tbody,caption{display:block}
+caption{text-align:left;padding:.2em 0}
+thead{position:sticky;top:0;background:#000}
+tr{display:grid;grid-template-columns:@tracks}
+tbody tr{content-visibility:auto;contain-intrinsic-size:auto 3em;border-top:1px solid #333}
+th{text-align:left;padding:.2em .4em;@title}
+td{padding:.2em .4em;white-space:pre-wrap;overflow-wrap:anywhere}
+td.n{text-align:right;@number}
+td.b{@name}
+td.p{@phone}
+td.l{@location}
+tr[hidden]{display:none}
+@media (max-width:700px){
+thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
+tr,td{display:block}
+tbody tr{margin:0 0 .7em;border:1px solid #555;contain-intrinsic-size:auto 12em}
+td{padding:.1em .5em}
+td:empty{display:none}
+td.n,td.b{display:inline-block;font-weight:bold}
+td::before{@title;margin-right:.5em}
+tr[hidden]{display:none}
+@labels}
+)";
 
 std::string Stylesheet(const ColorScheme& scheme) {
-    auto role = [&](ColorRole r) { return CssOf(scheme.bytes[r]); };
-    std::string css =
-        "body{margin:0;padding:.8em;background:#000;" + role(kRegularTextColor) +
-        ";font:15px/1.35 \"DejaVu Sans Mono\",Menlo,Consolas,monospace}\n"
-        "h1{font-size:1.3em;margin:0 0 .4em;padding:.2em .4em;" +
-        role(kTitleColor) +
-        "}\n"
-        "h1 small{font-size:.75em;font-weight:normal}\n"
-        "#filterbar{margin:.4em 0}\n"
-        "#filter{font:inherit;padding:.15em .3em;border:1px solid #555;" +
-        role(kPromptedFieldColor) +
-        "}\n"
-        "#count{margin-left:.6em;padding:0 .3em;" +
-        role(kHighlightedTextColor) +
-        "}\n"
-        "#count.none{" +
-        role(kErrorMessageColor) +
-        "}\n"
-        "table{border-collapse:collapse;width:100%}\n"
-        "caption{text-align:left;padding:.2em 0}\n"
-        "th{text-align:left;padding:.2em .4em;position:sticky;top:0;" +
-        role(kTitleColor) +
-        "}\n"
-        "td{padding:.2em .4em;vertical-align:top;border-top:1px solid #333;"
-        "white-space:pre-wrap}\n"
-        "td.n{text-align:right;" +
-        role(kEntryNumberColor) +
-        "}\n"
-        "td.b{" +
-        role(kBbsNameColor) +
-        "}\n"
-        "td.p{white-space:pre;" +
-        role(kPhoneNumberColor) +
-        "}\n"
-        "td.l{" +
-        role(kLocationColor) +
-        "}\n"
-        "tr[hidden]{display:none}\n"
-        // A phone: each row a card, each cell a labelled line.
-        "@media (max-width:700px){\n"
-        "thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}\n"
-        "table,tbody,tr,td{display:block}\n"
-        "tr{margin:0 0 .7em;border:1px solid #555}\n"
-        "td{border:0;padding:.1em .5em}\n"
-        "td:empty{display:none}\n"
-        "td.n,td.b{display:inline-block;font-weight:bold}\n"
-        "td::before{" +
-        role(kTitleColor) +
-        ";margin-right:.5em}\n"
-        "tr[hidden]{display:none}\n";
-    // The number and the name head the card; the other cells carry their column's name.
-    for (std::size_t column = 2; column < std::size(kColumns); ++column) {
-        css += "td:nth-child(" + std::to_string(column + 1) + ")::before{content:\"" +
-               std::string(kColumns[column]) + "\"}\n";
+    std::string tracks;
+    // A phone's cards: the number and the name head the card, the other cells carry their
+    // column's name.
+    std::string labels;
+    for (std::size_t column = 0; column < std::size(kColumns); ++column) {
+        if (column > 0) tracks += ' ';
+        tracks += kColumns[column].track;
+        if (column < 2) continue;
+        labels += "td:nth-child(" + std::to_string(column + 1) + ")::before{content:\"" +
+                  std::string(kColumns[column].heading) + "\"}\n";
     }
-    css += "}\n";
+    auto role = [&](ColorRole r) { return CssOf(scheme.bytes[r]); };
+    const std::pair<std::string_view, std::string> words[] = {
+        {"@regular", role(kRegularTextColor)},
+        {"@title", role(kTitleColor)},
+        {"@prompted", role(kPromptedFieldColor)},
+        {"@highlighted", role(kHighlightedTextColor)},
+        {"@error", role(kErrorMessageColor)},
+        {"@number", role(kEntryNumberColor)},
+        {"@name", role(kBbsNameColor)},
+        {"@phone", role(kPhoneNumberColor)},
+        {"@location", role(kLocationColor)},
+        {"@tracks", tracks},
+        {"@labels", labels},
+    };
+    std::string css;
+    for (std::size_t at = 0; at < kStylesheet.size();) {
+        bool replaced = false;
+        if (kStylesheet[at] == '@') {
+            for (const auto& [word, value] : words) {
+                if (kStylesheet.compare(at, word.size(), word) == 0) {
+                    css += value;
+                    at += word.size();
+                    replaced = true;
+                    break;
+                }
+            }
+        }
+        if (!replaced) css += kStylesheet[at++];
+    }
     return css;
 }
 
@@ -140,9 +174,9 @@ void Begin(std::string& out, long entries, const ColorScheme& scheme) {
            "<output id=\"count\" for=\"filter\" aria-live=\"polite\"></output></p>\n"
            "<table id=\"listing\">\n<caption>The BBSes of the listing, in its order</caption>\n"
            "<thead><tr>";
-    for (std::string_view column : kColumns) {
+    for (const Column& column : kColumns) {
         out += "<th scope=\"col\">";
-        out += column;
+        out += column.heading;
         out += "</th>";
     }
     out += "</tr></thead>\n<tbody>\n";

@@ -86,7 +86,7 @@ void AppendHtmlText(std::string& out, std::string_view text) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
         default:
-            if (c < 32 || c == 127) break;
+            if (cp437::IsControl(c)) break;
             if (c < 128) {
                 out += ch;
             } else {

@@ -116,6 +116,13 @@ class WebListingTest(unittest.TestCase):
                 "function (th) { return th.textContent; });"),
                 ["No.", "BBS name", "Phone number", "Location", "Sysop", "Software", "Baud rate",
                  "Hours", "Networks", "Comments"])
+            # Each cell stands under its header cell.
+            self.assertEqual(driver.execute_script(
+                "var lefts = function (row) { return Array.from(row.cells, function (c) {"
+                "  return Math.round(c.getBoundingClientRect().left); }); };"
+                "var head = JSON.stringify(lefts(document.querySelector('thead tr')));"
+                "return Array.from(document.querySelectorAll('tbody tr')).every("
+                "  function (row) { return JSON.stringify(lefts(row)) === head; });"), True)
             self.assertEqual(driver.execute_script("return document.documentElement.lang"), "en")
             self.assertEqual(driver.execute_script("return document.characterSet"), "UTF-8")
             self.assertTrue(driver.find_element(By.TAG_NAME, "caption").text)
@@ -211,7 +218,7 @@ class WebListingTest(unittest.TestCase):
                     row.getBoundingClientRect().width <= window.innerWidth];"""
         with Browser(1280, 900) as browser:
             wide = browser.open(page).execute_script(shape)
-        self.assertEqual(wide[:3], ["table-row", "table-cell", "none"])
+        self.assertEqual(wide[:3], ["grid", "block", "none"])
         with Browser(400, 800) as browser:
             driver = browser.open(page)
             self.assertEqual(driver.execute_script(shape),
