@@ -76,9 +76,31 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
     return kToolDone;
 }
 
+namespace {
+
+// Appends `text` with every byte for which `special` holds handed to `escape`; the runs between
+// them go in whole, since most texts are plain ASCII.
+template <typename Special, typename Escape>
+void AppendEscaped(std::string& out, std::string_view text, Special special, Escape escape) {
+    std::size_t plain = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        auto c = static_cast<unsigned char>(text[at]);
+        if (!special(c)) continue;
+        out.append(text, plain, at - plain);
+        escape(c);
+        plain = at + 1;
+    }
+    out.append(text, plain, text.size() - plain);
+}
+
+} // namespace
+
 void AppendHtmlText(std::string& out, std::string_view text) {
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    auto special = [](unsigned char c) {
+        return c >= 128 || cp437::IsControl(c) || c == '&' || c == '<' || c == '>' || c == '"' ||
+               c == '\'';
+    };
+    AppendEscaped(out, text, special, [&](unsigned char c) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -86,21 +108,16 @@ void AppendHtmlText(std::string& out, std::string_view text) {
         case '"': out += "&quot;"; break;
         case '\'': out += "&#39;"; break;
         default:
-            if (cp437::IsControl(c)) break;
-            if (c < 128) {
-                out += ch;
-            } else {
-                cp437::AppendUtf8(out, c);
-            }
+            if (c >= 128) cp437::AppendUtf8(out, c);
         }
-    }
+    });
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    for (char ch : text) {
-        auto c = static_cast<unsigned char>(ch);
+    auto special = [](unsigned char c) { return c >= 128 || c < 32 || c == '"' || c == '\\'; };
+    AppendEscaped(out, text, special, [&](unsigned char c) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;
@@ -108,16 +125,14 @@ void AppendJsonString(std::string& out, std::string_view text) {
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
         default:
-            if (c < 32) {
+            if (c >= 128) {
+                cp437::AppendUtf8(out, c);
+            } else {
                 out += "\\u00";
                 out += kHex[c >> 4];
                 out += kHex[c & 15];
-            } else if (c < 128) {
-                out += ch;
-            } else {
-                cp437::AppendUtf8(out, c);
             }
         }
-    }
+    });
     out += '"';
 }
