@@ -578,6 +578,13 @@ void Draw(std::string_view text) {
     MaybeFlush();
 }
 
+void EndLine() {
+    EnsureStarted();
+    State& s = S();
+    const bool midLine = s.terminal ? s.screen.column > s.screen.left : s.plainLength > 0;
+    if (midLine) WriteBytes("\n");
+}
+
 void WriteLine(std::string_view text) {
     EnsureStarted();
     CheckBreak();

@@ -57,6 +57,10 @@ void Write(std::string_view text);
 // Writes like Write, for the screen alone: a frame or a mark drawn in place, which plain mode
 // leaves out.
 void Draw(std::string_view text);
+// A line end unless the cursor is at the start of a line already (in plain mode: unless the
+// line being written is empty), so that what follows, a run-time error report on standard
+// error for one, starts on a line of its own.
+void EndLine();
 // Writes the text and a line end.
 void WriteLine(std::string_view text = {});
 // A failure's message for the script or cron job that ran the program: without a terminal it is

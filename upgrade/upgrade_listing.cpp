@@ -1,6 +1,7 @@
 // The conversion of old listings and the converters' dialogue, shared by UPGRADE2 and UPGRADE1.
 #include "upgrade/upgrade_listing.h"
 
+#include <optional>
 #include <vector>
 
 #include "listing/listing.h"
@@ -27,6 +28,21 @@ ListingEntry DecodeOldEntry(const unsigned char* record, const OldListingFormat&
     return entry;
 }
 
+bool IsCurrentListing(const std::string& path) {
+    // An old file would need the numbers 1, 2, 3 ... at every 452nd byte to pass for one.
+    std::optional<std::uint64_t> size = dos::FileSize(path);
+    if (!size || *size == 0 || *size % kListingEntrySize != 0) return false;
+    dos::RecordFile file = dos::RecordFile::OpenRead(path, kListingEntrySize);
+    ListingRecord record;
+    bool numbered = true;
+    for (std::uint64_t number = 1; numbered && !file.Eof(); ++number) {
+        file.Read(record.data());
+        numbered = static_cast<std::uint64_t>(RecordNumber(record)) == number;
+    }
+    file.Close();
+    return numbered;
+}
+
 UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format) {
     // The new listing takes the old one's name exactly, in whatever case the sysop had it.
     std::string oldPath = dos::ResolveName(dos::JoinPath(directory, "quillard.bbs"));
@@ -36,6 +52,12 @@ UpgradeResult UpgradeListing(const std::string& directory, const OldListingForma
     if (old.Eof()) {
         old.Close();
         return UpgradeResult::EmptyOldListing;
+    }
+    // Converted again, a current listing's records would be read at the wrong places and the
+    // sysop left with blank entries.
+    if (IsCurrentListing(oldPath)) {
+        old.Close();
+        return UpgradeResult::AlreadyCurrent;
     }
     dos::RecordFile fresh = dos::RecordFile::Create(tempPath, kListingEntrySize);
     std::vector<unsigned char> record(format.recordSize);
@@ -85,15 +107,25 @@ int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
     try {
         result = UpgradeListing(directory, format);
     } catch (const dos::RunTimeError&) {
-        // The screen so far goes out before the report, or it would be drawn over it.
+        // The screen so far goes out before the report, which starts on a line of its own.
+        console::EndLine();
         console::Flush();
         throw;
     }
-    if (result == UpgradeResult::EmptyOldListing) {
+    if (result != UpgradeResult::Converted) {
+        const std::string why =
+            result == UpgradeResult::EmptyOldListing
+                ? "Your old QUILLARD.BBS holds no entries: there is nothing to convert."
+                : "QUILLARD.BBS is already a 3.3 listing: 452-byte records numbered 1 to " +
+                      std::to_string(
+                          dos::FileSize(dos::JoinPath(directory, "quillard.bbs")).value_or(0) /
+                          kListingEntrySize) +
+                      ".";
         console::WriteLine();
-        console::WriteLine("Your old QUILLARD.BBS holds no entries: there is nothing to convert.");
+        console::WriteLine(why);
         console::WriteLine("QUILLARD.BBS not changed!!");
-        return 0;
+        console::AlsoToStandardError(why);
+        return 1;
     }
     console::WriteLine();
     console::WriteLine("Your old QUILLARD.BBS has been renamed QUILLARD.OLD");

@@ -27,12 +27,17 @@ struct UpgradeTexts {
     std::string_view question;
 };
 
-enum class UpgradeResult { Converted, EmptyOldListing };
+enum class UpgradeResult { Converted, EmptyOldListing, AlreadyCurrent };
+
+// Whether the file is a listing of the current format: whole 452-byte records numbered 1 to n.
+bool IsCurrentListing(const std::string& path);
 
 // Converts directory + "quillard.bbs" into the current format: the new listing is written to
 // "quillard.tmp", the old file becomes "quillard.old" and the new one "quillard.bbs". An empty
-// old listing changes nothing. File errors are run-time errors.
+// old listing, or one already in the current format, changes nothing. File errors are run-time
+// errors.
 UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format);
 
-// The whole program: the screen dialogue and the conversion; the exit status.
+// The whole program: the screen dialogue and the conversion; the exit status: 0 converted or
+// declined, 1 refused (nothing to convert).
 int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format);

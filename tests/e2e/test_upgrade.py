@@ -1,7 +1,9 @@
 """The converters driven as a sysop's script drives them: keys and directory on standard input."""
 
 import os
+import re
 import struct
+import subprocess
 import unittest
 
 from harness import ScratchDir, Terminal, program, run_plain
@@ -84,6 +86,17 @@ class ConverterTest(unittest.TestCase):
             self.assertIn("QUILLARD.BBS not changed!!", out.decode())
         self.assertEqual(self.dir.read("quillard.bbs"), old_record("upgrade2", 1))
 
+    def test_the_run_time_error_report_starts_on_a_line_of_its_own(self):
+        # Screen and report in one stream, as a sysop's terminal or a log file gets them; the
+        # location typed without a line end leaves the echo without one.
+        done = subprocess.run([program("upgrade2")], input=b"y" + self.dir.path.encode(),
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
+        self.assertEqual(done.returncode, 2)
+        lines = done.stdout.decode().splitlines()
+        self.assertIn("Enter location of QUILLARD.BBS: " + self.dir.path, lines)
+        self.assertTrue(any(re.match(r"^Runtime error 2 at [0-9A-F]{4}:[0-9A-F]{4}\.$", line)
+                            for line in lines), lines)
+
     def test_failures_report_a_run_time_error_and_lose_nothing(self):
         status, out, err = run_plain([program("upgrade1")], b"Y" + self.dir.path.encode() + b"\n")
         self.assertEqual(status, 2)
@@ -97,13 +110,24 @@ class ConverterTest(unittest.TestCase):
         self.assertEqual(self.dir.read("QUILLARD.OLD"), b"kept")
         self.assertEqual(self.dir.read("quillard.bbs"), old_record("upgrade2", 1))
 
-    def test_empty_old_listing_is_refused_without_leftovers(self):
-        self.dir.write("quillard.bbs", b"")
-        status, out, _ = run_plain([program("upgrade2")], b"y" + self.dir.path.encode() + b"\n")
-        self.assertEqual(status, 0)
-        self.assertIn("QUILLARD.BBS not changed!!", out.decode())
-        self.assertFalse(self.dir.exists("quillard.tmp"))
-        self.assertFalse(self.dir.exists("quillard.old"))
+    def test_empty_or_current_listing_is_refused_without_leftovers(self):
+        # A listing converted before (or written by the door): 452-byte records numbered 1 to n.
+        current = b"".join(struct.pack("<h", n) + old_record("upgrade2", n) for n in (1, 2, 3))
+        for converter in ("upgrade2", "upgrade1"):
+            for data, why in ((b"", "Your old QUILLARD.BBS holds no entries: there is nothing "
+                                    "to convert."),
+                              (current, "QUILLARD.BBS is already a 3.3 listing: 452-byte records "
+                                        "numbered 1 to 3.")):
+                with self.subTest(converter=converter, size=len(data)):
+                    self.dir.write("quillard.bbs", data)
+                    status, out, err = run_plain([program(converter)],
+                                                 b"y" + self.dir.path.encode() + b"\n")
+                    self.assertEqual(status, 1)
+                    lines = out.decode().splitlines()
+                    self.assertEqual(lines[-2:], [why, "QUILLARD.BBS not changed!!"])
+                    self.assertEqual(err.decode(), why + "\n")
+                    self.assertEqual(self.dir.read("quillard.bbs"), data)
+                    self.assertEqual(sorted(os.listdir(self.dir.path)), ["quillard.bbs"])
 
     def test_on_a_terminal_the_key_is_not_echoed(self):
         self.dir.write("quillard.bbs", old_record("upgrade2", 1))

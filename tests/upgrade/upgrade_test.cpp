@@ -69,6 +69,55 @@ TEST(UpgradeListing, EmptyOldListingChangesNothing) {
     EXPECT_FALSE(dir.Exists("quillard.old"));
 }
 
+// Records of the current format, numbered as given.
+std::string CurrentListing(const std::vector<int>& numbers) {
+    std::string out;
+    for (int number : numbers) {
+        ListingEntry entry;
+        entry.number = static_cast<std::int16_t>(number);
+        entry.name = "Entry " + std::to_string(number);
+        ListingRecord record = EncodeEntry(entry);
+        out.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    return out;
+}
+
+TEST(UpgradeListing, AListingAlreadyConvertedIsLeftAlone) {
+    const std::string current = CurrentListing({1, 2, 3});
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool isCurrent;
+    };
+    const Case cases[] = {
+        {"452-byte records numbered 1 to n", current, true},
+        {"one record", CurrentListing({1}), true},
+        {"numbered from 0", CurrentListing({0, 1, 2}), false},
+        {"a number missing", CurrentListing({1, 3, 4}), false},
+        {"a partial record after them", current + "x", false},
+        // 226 old records are as long as 225 current ones.
+        {"version 2.0 records of the same length",
+         [] {
+             std::string old;
+             for (int k = 0; k < 226; ++k) old += OldRecord(kListingV2, std::to_string(k));
+             return old;
+         }(),
+         false},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.Write("QUILLARD.BBS", c.bytes);
+        EXPECT_EQ(IsCurrentListing(dir / "QUILLARD.BBS"), c.isCurrent) << c.what;
+        if (!c.isCurrent) continue;
+        for (const OldListingFormat& format : {kListingV2, kListingV1}) {
+            EXPECT_EQ(UpgradeListing(dir.Path(), format), UpgradeResult::AlreadyCurrent) << c.what;
+            EXPECT_EQ(dir.Read("QUILLARD.BBS"), c.bytes);
+            EXPECT_FALSE(dir.Exists("quillard.tmp"));
+            EXPECT_FALSE(dir.Exists("quillard.old"));
+        }
+    }
+}
+
 TEST(UpgradeListing, FailuresLoseNothing) {
     ScratchDir dir;
     EXPECT_EQ(RunTimeErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kFileNotFound);
