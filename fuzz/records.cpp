@@ -1,6 +1,7 @@
 // The record readers: ListingEntry, SearchCriteria, ColorScheme and the old 450- and 449-byte
 // layouts decoded from any bytes, and a listing-format file of those bytes read through the
-// platform's RecordFile (whole records only, seeks anywhere) and the listing library.
+// platform's RecordFile (whole records only, seeks anywhere), the listing library and the
+// converters' test for a listing already in the current format.
 #include <algorithm>
 #include <span>
 #include <vector>
@@ -76,6 +77,14 @@ void ReadAsFiles(const std::uint8_t* data, std::size_t size, fuzz::MemoryFile& f
             FUZZ_CHECK(entry == DecodeEntry(record));
         }
         FUZZ_CHECK(CountEntries(file.Path()) == std::to_string(static_cast<std::int16_t>(whole)));
+        // The converters' test for a listing already converted: whole records numbered 1 to n.
+        bool numbered = size > 0 && size % kListingEntrySize == 0;
+        for (std::uint64_t k = 0; numbered && k < whole; ++k) {
+            const std::uint8_t* at = data + k * kListingEntrySize;
+            numbered =
+                static_cast<std::uint64_t>(static_cast<std::int16_t>(at[0] | at[1] << 8)) == k + 1;
+        }
+        FUZZ_CHECK(IsCurrentListing(file.Path()) == numbered);
     } catch (const dos::RunTimeError& error) {
         std::fprintf(stderr, "unexpected run-time error %d: %s\n", error.Number(), error.what());
         std::abort();
