@@ -148,10 +148,14 @@ void ConfirmNuke(DoorState& door) {
 
 } // namespace
 
+bool CallerIsSysop(const std::string& callerName, const std::string& sysopName) {
+    return !sysopName.empty() && callerName == sysopName;
+}
+
 bool CallerMayNuke(std::uint16_t securityLevel, std::int16_t minNukeLevel,
                    const std::string& callerName, const std::string& sysopName) {
     return static_cast<std::int32_t>(securityLevel) >= static_cast<std::int32_t>(minNukeLevel) ||
-           callerName == sysopName;
+           CallerIsSysop(callerName, sysopName);
 }
 
 long PageTopWithin(long pageTop, long count) {

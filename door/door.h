@@ -34,6 +34,7 @@ struct DoorState {
     std::string ListingBaseName; // as typed after /L= (a path keeps its case)
     bool ListingNameGiven = false;
     std::string NodeNumber = "001";
+    bool NodeGiven = false; // /N was given: the drop file's node does not count
     bool RipDetectionAllowed = true;
     bool UsageWanted = false;
     // Indexed by ColorRole (kEntryNumberColor ... kTitleColor).
@@ -133,6 +134,9 @@ void ShowCommandPrompt(bool searchOff, long pageTop, std::string_view countText)
 void ShowScreenTitle(int kind);
 void ShowAbortHint();
 void ShowEntryLine(const ListingEntry& entry);
+// The caller is the sysop by name. Without a sysop name (DOOR32.SYS names none) nobody is, not
+// even a caller whose name is empty.
+bool CallerIsSysop(const std::string& callerName, const std::string& sysopName);
 // The nuke right: the security level reaches the minimum (both as signed numbers), or the
 // caller is the sysop.
 bool CallerMayNuke(std::uint16_t securityLevel, std::int16_t minNukeLevel,

@@ -54,6 +54,7 @@ std::string NodeFromParameter(std::string_view parameter) {
 
 void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& door) {
     door.UsageWanted = false;
+    door.NodeGiven = false;
     door.ListingBaseName.clear();
     door.ListingNameGiven = false;
     doorkit::Call().RipOn = false;
@@ -67,7 +68,10 @@ void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& doo
         switch (parameter[1]) {
         case 'N': {
             std::string node = NodeFromParameter(parameter);
-            if (!node.empty()) door.NodeNumber = node;
+            if (!node.empty()) {
+                door.NodeNumber = node;
+                door.NodeGiven = true;
+            }
             break;
         }
         case 'S': door.MinNukeLevel = NumberOrZero(value); break;
@@ -181,6 +185,11 @@ int RunDoor(int argc, char** argv) {
     settings.ExitHook = Trapexit;
 
     doorkit::GetDorinfo(door.NodeNumber, "");
+    // Without /N the drop file's node counts, in the same form.
+    if (!door.NodeGiven && doorkit::Call().Node > 0) {
+        door.NodeNumber = NodeFromParameter("/N" + std::to_string(doorkit::Call().Node));
+        settings.NodeNumber = door.NodeNumber;
+    }
 
     // A data directory that is not there or cannot be read, or a listing that cannot be read,
     // would pass for an empty listing: the caller would be offered a first entry that cannot be
@@ -188,7 +197,13 @@ int RunDoor(int argc, char** argv) {
     dos::CheckDataDirectory(door.DataDirectory);
     dos::CheckReadableIfPresent(ListingPath());
 
-    if (door.RipDetectionAllowed) DetectRipFromExitInfo();
+    if (door.RipDetectionAllowed) {
+        if (doorkit::Call().RipGraphics) {
+            doorkit::Call().RipOn = true;
+            doorkit::Call().AnsiOn = true;
+        }
+        DetectRipFromExitInfo();
+    }
 
     doorkit::WriteLocalLine(
         DesqviewText(door.DesqviewPresent, door.DesqviewMajor, door.DesqviewMinor));

@@ -45,7 +45,10 @@ void LogRunTimeError(const doorkit::RunTimeErrorInfo& error) {
 
 void LogTermination(int code) {
     dos::TextWriter log = OpenLog(".ERR");
-    const std::string line = Stamp() + TerminationReasonText(code);
+    // The kit says what it looked for, or which line of the drop file it could not use.
+    const std::string& detail = doorkit::Ending().Detail;
+    const std::string line =
+        Stamp() + TerminationReasonText(code) + (detail.empty() ? "" : " (" + detail + ")");
     if (code >= 1 && code <= 9) doorkit::WriteLocalLine(line);
     log.WriteLine(line);
     log.WriteLine();

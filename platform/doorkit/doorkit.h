@@ -65,6 +65,11 @@ struct CallData {
     std::string SpeedText; // at most 35 characters
     bool AnsiOn = false;   // the drop file's graphics line is not "0"; the door may set it
     bool RipOn = false;    // false unless the door sets it; GetDorinfo leaves it alone
+    // The drop file says the caller takes RIP (DOOR32.SYS emulation 3): for the door to weigh
+    // against its /R options.
+    bool RipGraphics = false;
+    // The node the drop file names (DOOR32.SYS, DOOR.SYS, the x of DORINFO<x>.DEF); 0 for none.
+    int Node = 0;
 };
 CallData& Call();
 
@@ -131,9 +136,14 @@ void ShowRawFile(std::string_view path);
 // extension gets ".ANS" for an ANSI caller when that file exists, else ".ASC". `colour`, `mode`
 // and `flag` are accepted and not used.
 void ShowFile(int colour, int mode, int flag, std::string_view name, std::string_view directory);
-// Reads the drop file (DOORKIT_DROPFILE, or DORINFO1.DEF in `directory`, the current directory
-// when empty), fills Call(), sets Config().NodeNumber = `node` and opens the caller's link.
-// A missing drop file ends the program with code 4.
+// Reads the drop file and fills Call(), sets Config().NodeNumber = `node` and opens the caller's
+// link. The drop file is DOORKIT_DROPFILE (its kind from its name, else from its contents), else
+// the first found in `directory` (the current directory when empty) of DORINFO1.DEF, the node's
+// DORINFO<x>.DEF (x: 1-9, 0 for node 10, A onwards for 11 and up), DOOR32.SYS and DOOR.SYS, any
+// case. None found, a line the door needs missing, or text where a number belongs: the program
+// ends with code 4, and Ending().Detail says what was looked for or names the file and the line.
+// The sysop's name is DOORKIT_SYSOP ("First Last") when set; the BBS's name is the drop file's,
+// else DOORKIT_BBSNAME, else DOOR32.SYS's software name, else "the BBS".
 void GetDorinfo(std::string_view node, std::string_view directory);
 // Local mode: true. Remote: (re)opens the caller's link in raw mode, with RTS/CTS flow control on
 // a serial port unless OutputBuffering is on; false when it cannot be opened.
@@ -209,6 +219,9 @@ struct ExitInfo {
     // Set for a run-time error. The hook clears it once it has reported the error itself;
     // otherwise the kit shows the platform's "Runtime error N at SSSS:OOOO." report.
     std::optional<RunTimeErrorInfo> Error;
+    // What the kit knows beyond the code, for the log (code 4: the drop file looked for, or the
+    // line it cannot use); empty otherwise.
+    std::string Detail;
 };
 ExitInfo& Ending();
 

@@ -1,8 +1,12 @@
-// The drop file: where it is, how its lines become the call data (word capitals for the names,
-// the port, the graphics mode, the numbers), and the end with code 4 when it is missing.
+// The drop file: where it is (DOORKIT_DROPFILE, else the search of the current directory), how
+// the kind's reader becomes the call data (names in word capitals by the same rules from every
+// kind, the sysop and BBS names with their settings, the graphics, the numbers), and the end with
+// code 4 naming what was looked for or the line that cannot be used.
 #include <climits>
+#include <filesystem>
 #include <string>
 
+#include "platform/doorkit/dropfile.h"
 #include "platform/doorkit/kit_state.h"
 
 namespace doorkit {
@@ -11,12 +15,8 @@ namespace {
 
 constexpr std::size_t kNameLimit = 35;
 constexpr std::size_t kSpeedLimit = 35;
-
-std::string_view TrimBlanks(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    return text;
-}
+// DOOR.SYS has 52 lines; no kind has more that the kit reads.
+constexpr std::size_t kMostLines = 52;
 
 // The code page 437 capitals that have small forms, and those forms.
 unsigned char LowerChar(unsigned char c) {
@@ -34,22 +34,6 @@ unsigned char LowerChar(unsigned char c) {
     }
 }
 
-// A decimal number with an optional sign and nothing else; any other text gives 0.
-long NumberOf(std::string_view text) {
-    bool negative = false;
-    if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
-        negative = text.front() == '-';
-        text.remove_prefix(1);
-    }
-    if (text.empty()) return 0;
-    long value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return 0;
-        if (value < LONG_MAX / 10 - 10) value = value * 10 + (c - '0');
-    }
-    return negative ? -value : value;
-}
-
 std::string PersonName(std::string_view first, std::string_view last) {
     std::string joined(first);
     if (!last.empty()) {
@@ -61,23 +45,100 @@ std::string PersonName(std::string_view first, std::string_view last) {
     return name;
 }
 
-} // namespace
-
-int PortDigits(std::string_view portLine) {
-    portLine = TrimBlanks(portLine);
-    if (portLine.size() <= 3) return 0;
+// The node a node text names ("002" is 2); 0 when it is not a number.
+int NodeNumberOf(std::string_view node) {
+    if (node.empty() || node.size() > 4) return 0;
     int value = 0;
-    for (char c : portLine.substr(3)) {
-        if (c < '0' || c > '9') break;
-        if (value < 10000) value = value * 10 + (c - '0');
+    for (char c : node) {
+        if (c < '0' || c > '9') return 0;
+        value = value * 10 + (c - '0');
     }
     return value;
 }
 
-std::string DropFilePath(std::string_view directory) {
-    std::string path = Environment("DOORKIT_DROPFILE");
-    if (!path.empty()) return path;
-    return dos::JoinPath(directory, "DORINFO1.DEF");
+// A relative path as the sysop finds it: from the door's current directory (the node's).
+std::string ShownPath(std::string_view path) {
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(std::string(path), error);
+    return error ? std::string(path) : absolute.lexically_normal().string();
+}
+
+[[noreturn]] void EndForDropFile(std::string detail) {
+    S().exitInfo.Detail = std::move(detail);
+    Terminate(4);
+}
+
+void FillCallData(const DropFile& drop) {
+    CallData& call = S().call;
+    std::string bbs = drop.bbsName;
+    if (bbs.empty()) bbs = TrimBlanks(Environment("DOORKIT_BBSNAME"));
+    if (bbs.empty()) bbs = drop.software;
+    if (bbs.empty()) bbs = "the BBS";
+    call.BbsName = UpperText(bbs);
+
+    // A host may write a wrong sysop name (the caller's, on every line): the setting wins.
+    std::string sysopFirst = drop.sysopFirst;
+    std::string sysopLast = drop.sysopLast;
+    std::string sysop = TrimBlanks(Environment("DOORKIT_SYSOP"));
+    if (!sysop.empty()) SplitFullName(sysop, sysopFirst, sysopLast);
+    call.SysopName = PersonName(sysopFirst, sysopLast);
+
+    call.CallerName = PersonName(drop.callerFirst, drop.callerLast);
+    call.CallerLocation = drop.location;
+    call.LocalMode = drop.local;
+    call.PortNumber = drop.local ? -1 : drop.port - 1;
+    call.SpeedText = drop.speed.substr(0, kSpeedLimit);
+    call.AnsiOn = drop.ansi;
+    call.RipGraphics = drop.rip;
+    call.SecurityLevel = drop.security;
+    call.MinutesLeft = static_cast<int>(drop.minutes > INT_MAX    ? INT_MAX
+                                        : drop.minutes < -INT_MAX ? -INT_MAX
+                                                                  : drop.minutes);
+    call.Node = drop.node;
+}
+
+} // namespace
+
+std::optional<std::string> FindDropFile(std::string_view directory, int node,
+                                        std::string* lookedFor) {
+    std::string named = Environment("DOORKIT_DROPFILE");
+    if (!named.empty()) {
+        if (dos::FileExists(named)) return named;
+        if (lookedFor) *lookedFor = "looked for DOORKIT_DROPFILE " + ShownPath(named);
+        return std::nullopt;
+    }
+    std::vector<std::string> names{"DORINFO1.DEF"};
+    if (node == 0) {
+        // Before the node is known: whichever node's file is there.
+        for (int n = 2; n <= 36; ++n) names.push_back(DorinfoName(n));
+    } else if (node != 1 && !DorinfoName(node).empty()) {
+        names.push_back(DorinfoName(node));
+    }
+    names.push_back("DOOR32.SYS");
+    names.push_back("DOOR.SYS");
+    for (const std::string& name : names) {
+        std::string path = dos::JoinPath(directory, name);
+        if (dos::FileExists(path)) return dos::ResolveName(path);
+    }
+    if (lookedFor) {
+        std::string list;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            list += i == 0 ? "" : i + 1 == names.size() ? " and " : ", ";
+            list += names[i];
+        }
+        *lookedFor = "looked for " + list + " in " + ShownPath(directory.empty() ? "." : directory);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> ReadDropLines(std::string_view path) {
+    auto reader = dos::TextReader::TryOpen(path);
+    if (!reader) return std::nullopt;
+    std::vector<std::string> lines;
+    std::string line;
+    while (lines.size() < kMostLines && reader->ReadLine(line)) lines.push_back(line);
+    reader->Close();
+    return lines;
 }
 
 } // namespace kit
@@ -96,34 +157,22 @@ std::string WordCapitals(std::string_view text) {
 void GetDorinfo(std::string_view node, std::string_view directory) {
     using namespace kit;
     State& s = S();
-    std::string path = DropFilePath(directory);
-    auto reader = dos::TextReader::TryOpen(path);
-    if (!reader) Terminate(4);
-
-    // Lines 1 to 12; a short file leaves the rest empty, an overlong line is cut by the reader.
-    std::string lines[13];
-    std::string line;
-    for (int n = 1; n <= 12 && reader->ReadLine(line); ++n) lines[n] = TrimBlanks(line);
-    reader->Close();
-
-    CallData& call = s.call;
-    call.BbsName = UpperText(lines[1]);
-    call.SysopName = PersonName(lines[2], lines[3]);
-    int port = PortDigits(lines[4]);
-    call.LocalMode = port == 0;
-    call.PortNumber = call.LocalMode ? -1 : port - 1;
-    call.SpeedText = lines[5].substr(0, kSpeedLimit);
-    call.CallerName = PersonName(lines[7], lines[8]);
-    call.CallerLocation = lines[9];
-    call.AnsiOn = lines[10] != "0";
-    call.SecurityLevel = static_cast<std::uint16_t>(NumberOf(lines[11]) & 0xFFFF);
-    long minutes = NumberOf(lines[12]);
-    call.MinutesLeft = static_cast<int>(minutes > INT_MAX    ? INT_MAX
-                                        : minutes < -INT_MAX ? -INT_MAX
-                                                             : minutes);
     s.settings.NodeNumber = std::string(node);
+    std::string lookedFor;
+    std::optional<std::string> path = FindDropFile(directory, NodeNumberOf(node), &lookedFor);
+    std::optional<std::vector<std::string>> lines;
+    if (path) lines = ReadDropLines(*path);
+    if (!lines) EndForDropFile(lookedFor.empty() ? "cannot open " + ShownPath(*path) : lookedFor);
 
-    OpenLink(call.LocalMode);
+    DropFile drop;
+    try {
+        drop = ParseDropFile(ShownPath(*path), *lines);
+    } catch (const DropFileFault& fault) {
+        EndForDropFile(fault.text);
+    }
+    FillCallData(drop);
+
+    OpenLink(ChooseLink(drop));
     StartClock();
     ResetIdle();
 }

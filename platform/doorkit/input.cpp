@@ -146,7 +146,16 @@ bool ReadSource(Source& source, Clock::time_point now) {
     for (;;) {
         ssize_t n = ::read(source.fd, buffer, sizeof buffer);
         if (n > 0) {
-            for (ssize_t i = 0; i < n; ++i) source.parser.Feed(buffer[i], now);
+            if (source.telnet) {
+                std::string data, replies;
+                source.codec.Receive(
+                    std::string_view(reinterpret_cast<char*>(buffer), static_cast<std::size_t>(n)),
+                    data, replies);
+                for (char c : data) source.parser.Feed(static_cast<unsigned char>(c), now);
+                if (!replies.empty()) EmitRaw(replies);
+            } else {
+                for (ssize_t i = 0; i < n; ++i) source.parser.Feed(buffer[i], now);
+            }
             if (static_cast<std::size_t>(n) < sizeof buffer) return true;
             continue;
         }
@@ -242,7 +251,10 @@ void DiscardInput() {
             break; // a hang-up: the next key wait reports it
         }
     }
-    for (Source& source : s.sources) source.parser.Reset();
+    for (Source& source : s.sources) {
+        source.parser.Reset();
+        source.codec.Reset();
+    }
 }
 
 } // namespace kit

@@ -94,8 +94,7 @@ void Init() {
     if (!idle.empty() && end && *end == '\0' && seconds > 0)
         s.idleLimit = std::chrono::seconds(seconds);
 
-    std::string dropFile = Environment("DOORKIT_DROPFILE");
-    ChooseEarlyLocalScreen(dropFile.empty() ? std::string("DORINFO1.DEF") : dropFile);
+    ChooseEarlyLocalScreen();
     s.idleStart = Clock::now();
 }
 

@@ -15,6 +15,7 @@
 #include "platform/cp437.h"
 #include "platform/doorkit/doorkit.h"
 #include "platform/doorkit/doorkit_testing.h"
+#include "platform/doorkit/telnet.h"
 
 namespace doorkit::kit {
 
@@ -24,7 +25,15 @@ enum class LinkKind {
     None,   // not opened yet (before GetDorinfo), or could not be opened
     Local,  // COM0: the terminal is caller and local screen
     Stdio,  // remote caller on standard input and output
-    Serial, // remote caller on the DOORKIT_PORT device
+    Serial, // remote caller on the DOORKIT_PORT device, or on the terminal DOOR32.SYS names
+    Telnet, // remote caller on the socket DOOR32.SYS names, spoken as telnet
+};
+
+// The link a drop file asks for. `fd` is the descriptor DOOR32.SYS hands over (a socket for
+// Telnet, a terminal for Serial); -1 for Serial means the DOORKIT_PORT device.
+struct LinkChoice {
+    LinkKind kind = LinkKind::None;
+    int fd = -1;
 };
 
 // Turns the bytes a terminal sends into keys: escape sequences read whole and dropped, CR LF
@@ -68,10 +77,15 @@ struct Sink {
 };
 
 struct Source {
+    Source(int fd_, bool isLink_, bool localKeyboard_, KeyParser parser_, bool telnet_ = false)
+        : fd(fd_), isLink(isLink_), localKeyboard(localKeyboard_), parser(parser_),
+          telnet(telnet_) {}
     int fd = -1;
     bool isLink = false;        // end of input here is a lost carrier
     bool localKeyboard = false; // Ctrl-C here is the sysop's Ctrl-Break
     KeyParser parser;
+    bool telnet = false; // the bytes pass the telnet codec before the key parser
+    TelnetCodec codec;
 };
 
 // A descriptor whose terminal mode or flags the kit changed, to be put back at every end.
@@ -94,7 +108,8 @@ struct State {
     bool serialPortMissing = false;
     bool earlyStdio = false; // before the link: the drop file says a caller on standard output
     int serialFd = -1;
-    int ownedLocalFd = -1; // DOORKIT_LOCAL, opened by the kit
+    bool ownsSerialFd = false; // opened by the kit (DOORKIT_PORT), not handed over by the host
+    int ownedLocalFd = -1;     // DOORKIT_LOCAL, opened by the kit
     Sink caller;
     Sink local;
     std::vector<Source> sources;
@@ -126,16 +141,16 @@ State& S();
 std::string Environment(const char* name); // empty when unset
 bool LocaleIsUtf8();
 
-// --- the drop file (dropfile.cpp) ---
-// The number after "COM" on the port line: 0 for COM0 (local) or no number.
-int PortDigits(std::string_view portLine);
-std::string DropFilePath(std::string_view directory);
+struct DropFile;
 
 // --- the link (link.cpp) ---
-// The local screen before the link is opened, from a look at the drop file's port line.
-void ChooseEarlyLocalScreen(std::string_view dropFilePath);
-// Opens the caller's link for the kind the drop file gave, unless one is attached.
-void OpenLink(bool localMode);
+// The local screen before the link is opened, from a look at the drop file that will be read.
+void ChooseEarlyLocalScreen();
+// The link a drop file asks for: local mode; DOOR32.SYS's socket or terminal when the handle
+// is one in this process; the DOORKIT_PORT device; else standard input and output.
+LinkChoice ChooseLink(const DropFile& drop);
+// Opens the caller's link, unless one is attached.
+void OpenLink(const LinkChoice& choice);
 // Raw mode and non-blocking for a descriptor, remembering how it was.
 void TakeDescriptor(int fd, bool rawMode);
 // Puts every changed descriptor back as it was (blocking, original terminal mode); `forget`
@@ -151,6 +166,8 @@ bool CarrierPresent();
 // Adds bytes for the caller and for the local screen, then pushes them as OutputBuffering says.
 void Emit(std::string_view callerBytes, std::string_view localBytes);
 void EmitLocal(std::string_view localBytes);
+// Bytes for the caller exactly as given (telnet answers), pushed without waiting.
+void EmitRaw(std::string_view callerBytes);
 // Sends every pending byte; waits as long as the stall limit allows.
 void FlushAll();
 std::string ColorSequence(int background, int foreground, int blink);

@@ -1,14 +1,18 @@
 // The caller's link and the local screen: which descriptors they are in local mode (the
-// terminal), for a caller on standard input and output, and for a serial device; raw mode and
-// non-blocking I/O on them, put back at every end; and the carrier of a serial port.
+// terminal), for a caller on standard input and output, on a serial device (DOORKIT_PORT or the
+// terminal DOOR32.SYS hands over) and on the socket DOOR32.SYS hands over (spoken as telnet);
+// raw mode and non-blocking I/O on them, put back at every end; and the carrier of a serial port.
 #include <cerrno>
+#include <climits>
 #include <string>
 
 #include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/doorkit/dropfile.h"
 #include "platform/doorkit/kit_state.h"
 
 namespace doorkit {
@@ -86,93 +90,170 @@ void RetakeDescriptors() {
     for (const SavedDescriptor& d : S().saved) ApplyRaw(d);
 }
 
-void ChooseEarlyLocalScreen(std::string_view dropFilePath) {
+namespace {
+
+bool IsOpenSocket(long fd) {
+    struct stat info {};
+    return fd >= 0 && fd <= INT_MAX && ::fstat(static_cast<int>(fd), &info) == 0 &&
+           S_ISSOCK(info.st_mode);
+}
+
+bool IsTerminal(long fd) {
+    return fd >= 0 && fd <= INT_MAX && ::isatty(static_cast<int>(fd));
+}
+
+bool SameFile(int a, int b) {
+    struct stat first {
+    }, second{};
+    return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+// Beside a caller on a serial line or a socket the door runs on the sysop's console: the local
+// screen is DOORKIT_LOCAL, else standard output, unless that is the caller's line itself.
+void SetConsoleLocalScreen(int linkFd) {
     State& s = S();
-    std::optional<bool> local;
-    try {
-        if (auto reader = dos::TextReader::TryOpen(dropFilePath)) {
-            std::string line;
-            for (int n = 1; n <= 4 && reader->ReadLine(line); ++n) {
-                if (n == 4) local = PortDigits(line) == 0;
-            }
-            if (!local) local = true; // a port line missing reads as COM0
-        }
-    } catch (const dos::RunTimeError&) {
-        // Only a look ahead: GetDorinfo meets the same file and reports what is wrong with it.
+    int fd = OpenLocalScreenDevice();
+    if (fd >= 0) {
+        SetLocalScreen(fd, s.localeUtf8, false);
+    } else if (linkFd >= 0 && SameFile(STDOUT_FILENO, linkFd)) {
+        SetLocalScreen(-1, s.localeUtf8, false);
+    } else {
+        SetLocalScreen(STDOUT_FILENO, s.localeUtf8, false);
     }
-    bool serial = !Environment("DOORKIT_PORT").empty();
-    if (local.value_or(false)) {
+}
+
+// The sysop's keyboard, when the door runs on a console that is not the caller's line.
+void AddLocalKeyboard(int linkFd) {
+    State& s = S();
+    if (!::isatty(STDIN_FILENO) || SameFile(STDIN_FILENO, linkFd)) return;
+    TakeDescriptor(STDIN_FILENO, true);
+    s.sources.push_back(Source{STDIN_FILENO, false, true, KeyParser(s.localeUtf8)});
+}
+
+void SetCallerSink(int fd) {
+    State& s = S();
+    s.caller = Sink{};
+    s.caller.fd = fd;
+    s.caller.utf8 = s.callerUtf8;
+    s.caller.isLink = true;
+}
+
+void OpenSerialLink(int handedOver) {
+    State& s = S();
+    SetConsoleLocalScreen(handedOver);
+    if (handedOver >= 0) {
+        s.serialFd = handedOver;
+        s.ownsSerialFd = false;
+    } else {
+        std::string port = Environment("DOORKIT_PORT");
+        s.serialFd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        s.ownsSerialFd = s.serialFd >= 0;
+        if (s.serialFd < 0) {
+            s.serialPortMissing = true;
+            return;
+        }
+    }
+    s.kind = LinkKind::Serial;
+    TakeDescriptor(s.serialFd, true);
+    s.sources.push_back(Source{s.serialFd, true, false, KeyParser(s.callerUtf8)});
+    AddLocalKeyboard(s.serialFd);
+    SetCallerSink(s.serialFd);
+}
+
+void OpenTelnetLink(int socket) {
+    State& s = S();
+    SetConsoleLocalScreen(socket);
+    s.kind = LinkKind::Telnet;
+    // A socket has no terminal mode: only non-blocking, put back at the end.
+    TakeDescriptor(socket, false);
+    Source source(socket, true, false, KeyParser(s.callerUtf8), true);
+    std::string offer = source.codec.Offer();
+    s.sources.push_back(source);
+    AddLocalKeyboard(socket);
+    SetCallerSink(socket);
+    EmitRaw(offer);
+}
+
+} // namespace
+
+LinkChoice ChooseLink(const DropFile& drop) {
+    if (drop.local) return {LinkKind::Local, -1};
+    // Hosts that write a handle but hand the caller over on standard input and output leave a
+    // number that is no socket (or no terminal) here.
+    if (drop.kind == DropKind::Door32 && drop.commType == 2 && IsOpenSocket(drop.handle)) {
+        return {LinkKind::Telnet, static_cast<int>(drop.handle)};
+    }
+    if (drop.kind == DropKind::Door32 && drop.commType == 1 && IsTerminal(drop.handle)) {
+        return {LinkKind::Serial, static_cast<int>(drop.handle)};
+    }
+    if (!Environment("DOORKIT_PORT").empty()) return {LinkKind::Serial, -1};
+    return {LinkKind::Stdio, -1};
+}
+
+void ChooseEarlyLocalScreen() {
+    State& s = S();
+    std::optional<LinkChoice> choice;
+    try {
+        if (std::optional<std::string> path = FindDropFile("", 0)) {
+            if (auto lines = ReadDropLines(*path))
+                choice = ChooseLink(ParseDropFile(*path, *lines));
+        }
+    } catch (const DropFileFault&) {
+        // Only a look ahead: GetDorinfo meets the same file and reports what is wrong with it.
+    } catch (const dos::RunTimeError&) {
+    }
+    LinkKind kind = choice ? choice->kind : LinkKind::None;
+    if (kind == LinkKind::Local) {
         SetLocalScreen(STDOUT_FILENO, s.localUtf8, false);
-    } else if (local.has_value() && !serial) {
+    } else if (kind == LinkKind::Stdio) {
         // A caller on standard output: nothing local may go there.
         s.earlyStdio = true;
         SetLocalScreen(OpenLocalScreenDevice(), s.localeUtf8, false);
-    } else {
-        // A serial caller, or no drop file yet: the door runs on the sysop's console.
+    } else if (kind == LinkKind::None) {
+        // No drop file yet: the door runs on the sysop's console.
         int fd = OpenLocalScreenDevice();
         if (fd >= 0) {
             SetLocalScreen(fd, s.localeUtf8, false);
         } else {
             SetLocalScreen(STDOUT_FILENO, s.localUtf8, false);
         }
+    } else {
+        SetConsoleLocalScreen(choice->fd);
     }
 }
 
-void OpenLink(bool localMode) {
+void OpenLink(const LinkChoice& choice) {
     State& s = S();
     if (s.attached) return;
     CloseLink();
-    if (localMode) {
+    switch (choice.kind) {
+    case LinkKind::Local:
         s.kind = LinkKind::Local;
         TakeDescriptor(STDIN_FILENO, true);
         TakeDescriptor(STDOUT_FILENO, true);
         s.sources.push_back(Source{STDIN_FILENO, true, true, KeyParser(s.localUtf8)});
         SetLocalScreen(STDOUT_FILENO, s.localUtf8, true);
         return;
-    }
-    std::string port = Environment("DOORKIT_PORT");
-    if (!port.empty()) {
-        int fd = OpenLocalScreenDevice();
-        if (fd >= 0) {
-            SetLocalScreen(fd, s.localeUtf8, false);
-        } else {
-            SetLocalScreen(STDOUT_FILENO, s.localeUtf8, false);
-        }
-        s.serialFd = ::open(port.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (s.serialFd < 0) {
-            s.serialPortMissing = true;
-            return;
-        }
-        s.kind = LinkKind::Serial;
-        TakeDescriptor(s.serialFd, true);
-        s.sources.push_back(Source{s.serialFd, true, false, KeyParser(s.callerUtf8)});
-        // The sysop's keyboard, when the door runs on a console.
-        if (::isatty(STDIN_FILENO)) {
-            TakeDescriptor(STDIN_FILENO, true);
-            s.sources.push_back(Source{STDIN_FILENO, false, true, KeyParser(s.localeUtf8)});
-        }
-        s.caller = Sink{};
-        s.caller.fd = s.serialFd;
-        s.caller.utf8 = s.callerUtf8;
-        s.caller.isLink = true;
-        return;
+    case LinkKind::Serial: return OpenSerialLink(choice.fd);
+    case LinkKind::Telnet: return OpenTelnetLink(choice.fd);
+    case LinkKind::Stdio:
+    case LinkKind::None: break;
     }
     s.kind = LinkKind::Stdio;
     TakeDescriptor(STDIN_FILENO, true);
     TakeDescriptor(STDOUT_FILENO, true);
     s.sources.push_back(Source{STDIN_FILENO, true, false, KeyParser(s.callerUtf8)});
-    s.caller = Sink{};
-    s.caller.fd = STDOUT_FILENO;
-    s.caller.utf8 = s.callerUtf8;
-    s.caller.isLink = true;
+    SetCallerSink(STDOUT_FILENO);
     SetLocalScreen(OpenLocalScreenDevice(), s.localeUtf8, false);
 }
 
 void CloseLink() {
     State& s = S();
-    if (s.serialFd >= 0) ::close(s.serialFd);
+    if (s.serialFd >= 0 && s.ownsSerialFd) ::close(s.serialFd);
     if (s.ownedLocalFd >= 0) ::close(s.ownedLocalFd);
     s.serialFd = -1;
+    s.ownsSerialFd = false;
     s.ownedLocalFd = -1;
     s.sources.clear();
     s.caller = Sink{};
@@ -216,7 +297,8 @@ bool FossilPresent() {
     State& s = S();
     switch (s.kind) {
     case LinkKind::Local: return true;
-    case LinkKind::Stdio: RetakeDescriptors(); return true;
+    case LinkKind::Stdio:
+    case LinkKind::Telnet: RetakeDescriptors(); return true;
     case LinkKind::Serial: {
         RetakeDescriptors();
         termios mode{};

@@ -146,7 +146,9 @@ std::string LocalClearBytes() {
 void Emit(std::string_view callerBytes, std::string_view localBytes) {
     State& s = S();
     WatchOutput();
-    if (s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial) {
+    if (s.kind == LinkKind::Telnet) {
+        Append(s.caller, TelnetCodec::Escape(EncodeCaller(callerBytes, s.caller.utf8)));
+    } else if (s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial) {
         Append(s.caller, EncodeCaller(callerBytes, s.caller.utf8));
     }
     Append(s.local, EncodeLocal(localBytes, s.local.utf8));
@@ -156,6 +158,11 @@ void Emit(std::string_view callerBytes, std::string_view localBytes) {
 void EmitLocal(std::string_view localBytes) {
     State& s = S();
     Append(s.local, EncodeLocal(localBytes, s.local.utf8));
+    PushAll(false);
+}
+
+void EmitRaw(std::string_view callerBytes) {
+    Append(S().caller, callerBytes);
     PushAll(false);
 }
 

@@ -75,7 +75,10 @@ ChildLink LinkForChild() {
     ChildLink link;
     if (!s.sources.empty()) link.input = s.sources.front().fd;
     if (s.kind == LinkKind::Local && s.local.fd >= 0) link.output = s.local.fd;
-    if ((s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial) && s.caller.fd >= 0) {
+    // A socket goes to the program as it is: the transfer's bytes are its own, not telnet's.
+    bool remote =
+        s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial || s.kind == LinkKind::Telnet;
+    if (remote && s.caller.fd >= 0) {
         link.output = s.caller.fd;
     }
     return link;

@@ -99,6 +99,11 @@ TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
         EXPECT_EQ(CallerMayNuke(c.level, c.minimum, c.caller, "Sysop Quill"), c.may)
             << c.level << " " << c.minimum << " " << c.caller;
     }
+    // No sysop name (DOOR32.SYS names none): nobody is the sysop by name, not even a caller
+    // with no name; the level still counts.
+    EXPECT_FALSE(CallerMayNuke(1, 100, "", ""));
+    EXPECT_FALSE(CallerIsSysop("", ""));
+    EXPECT_TRUE(CallerMayNuke(100, 100, "", ""));
 }
 
 TEST(PageTopWithin, PastTheEndGoesToTheLastPage) {

@@ -1,9 +1,15 @@
-// The drop file becomes the call data: names in word capitals with the code page 437 letters,
-// the port, the graphics mode, trimmed blanks, damaged files, and a missing file ending with 4.
+// The drop file becomes the call data: DORINFO1.DEF, the node's DORINFO<x>.DEF, DOOR32.SYS and
+// DOOR.SYS, found by DOORKIT_DROPFILE or the search of the directory; names in word capitals with
+// the code page 437 letters, the same for one caller from every kind; the port, the graphics, the
+// node, the sysop and BBS names with their settings; and the ends with code 4 that name the file
+// and the line.
 #include "kit_fixture.h"
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -22,14 +28,27 @@ class DropFileTest : public KitTest {
         std::filesystem::remove_all(dir_);
         KitTest::TearDown();
     }
-    // Writes the lines with CR LF and reads them as the drop file.
-    void Read(const std::vector<std::string>& lines) {
-        std::ofstream file(dir_ / "DORINFO1.DEF", std::ios::binary);
-        for (const std::string& line : lines) file << line << "\r\n";
-        file.close();
-        ::setenv("DOORKIT_DROPFILE", (dir_ / "DORINFO1.DEF").c_str(), 1);
+    std::string Write(const std::string& name, const std::vector<std::string>& lines,
+                      const std::string& end = "\r\n") {
+        std::ofstream file(dir_ / name, std::ios::binary);
+        for (const std::string& line : lines) file << line << end;
+        return (dir_ / name).string();
+    }
+    // Writes the lines with CR LF and reads them as the drop file DOORKIT_DROPFILE names.
+    void Read(const std::vector<std::string>& lines, const std::string& name = "DORINFO1.DEF",
+              const std::string& end = "\r\n") {
+        ::setenv("DOORKIT_DROPFILE", Write(name, lines, end).c_str(), 1);
         GetDorinfo("002", "");
     }
+    // The end a drop file gives: the exit status, and what the kit says for the log.
+    std::pair<int, std::string> Fault(const std::vector<std::string>& lines,
+                                      const std::string& name) {
+        StartKit();
+        ::setenv("DOORKIT_DROPFILE", Write(name, lines).c_str(), 1);
+        int status = EndStatus([] { GetDorinfo("001", ""); });
+        return {status, Ending().Detail};
+    }
+    std::string Path(const std::string& name) const { return (dir_ / name).string(); }
     std::filesystem::path dir_;
 };
 
@@ -123,22 +142,14 @@ TEST_F(DropFileTest, NamesInWordCapitalsWithCodePage437Letters) {
     }
 }
 
-TEST_F(DropFileTest, DamagedFilesDoNotCrash) {
-    Read({"ONLY A NAME"});
-    EXPECT_EQ(Call().BbsName, "ONLY A NAME");
-    EXPECT_TRUE(Call().LocalMode) << "no port line reads as COM0";
-    EXPECT_EQ(Call().CallerName, "");
-    EXPECT_EQ(Call().MinutesLeft, 0);
-
+TEST_F(DropFileTest, OverlongLinesAreCutAndNumbersKeepTheirRange) {
     std::vector<std::string> lines = kTypical;
     lines[4] = std::string(40, '9');
     lines[8] = std::string(1000, 'c');
-    lines[10] = "abc";
     lines[11] = "99999999999999999999";
-    Read(lines);
+    Read(lines, "DORINFO1.DEF", "\n");
     EXPECT_EQ(Call().SpeedText.size(), 35u);
     EXPECT_EQ(Call().CallerLocation.size(), 255u) << "a line is read up to 255 characters";
-    EXPECT_EQ(Call().SecurityLevel, 0) << "text that is not a number is 0";
     EXPECT_GT(Call().MinutesLeft, 0);
 
     lines[10] = "65537";
@@ -152,13 +163,276 @@ TEST_F(DropFileTest, AMissingDropFileEndsWithCode4ThroughTheHook) {
     ::setenv("DOORKIT_DROPFILE", (dir_ / "NONE.DEF").c_str(), 1);
     EXPECT_EQ(EndStatus([] { GetDorinfo("001", ""); }), 4);
     EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_EQ(Ending().Detail, "looked for DOORKIT_DROPFILE " + Path("NONE.DEF"));
 }
 
-TEST_F(DropFileTest, TheDirectoryIsUsedWithoutTheSetting) {
-    std::ofstream(dir_ / "dorinfo1.def") << "LOWER CASE NAME\r\nA\r\nB\r\nCOM0\r\n";
+// DOOR32.SYS of a telnet caller, and DOOR.SYS with all 52 lines: the same caller as kTypical.
+const std::vector<std::string> kDoor32 = {
+    "2",  "7", "38400", "Mystic BBS v1.12", "42", "john smith-jones", "Johnny", "100",
+    "45", "1", "5"};
+
+std::vector<std::string> DoorSys() {
+    std::vector<std::string> lines(52, "0");
+    lines[0] = "COM1:";
+    lines[1] = "38400";
+    lines[2] = "8";
+    lines[3] = "3";
+    lines[9] = "JOHN SMITH-JONES";
+    lines[10] = "Springfield, IL";
+    lines[14] = "100";
+    lines[18] = "45";
+    lines[19] = "GR";
+    lines[34] = "JANE DOE";
+    lines[35] = "Johnny";
+    return lines;
+}
+
+TEST_F(DropFileTest, Door32AndDoorSys) {
+    Read(kDoor32, "DOOR32.SYS");
+    CallData call = Call();
+    EXPECT_EQ(call.CallerName, "John Smith-Jones");
+    EXPECT_EQ(call.CallerLocation, "");
+    EXPECT_EQ(call.SysopName, "") << "DOOR32.SYS names no sysop";
+    EXPECT_EQ(call.BbsName, "MYSTIC BBS V1.12") << "the software's name without DOORKIT_BBSNAME";
+    EXPECT_FALSE(call.LocalMode);
+    EXPECT_EQ(call.PortNumber, 0);
+    EXPECT_EQ(call.SpeedText, "38400");
+    EXPECT_EQ(call.SecurityLevel, 100);
+    EXPECT_EQ(call.MinutesLeft, 45);
+    EXPECT_TRUE(call.AnsiOn);
+    EXPECT_EQ(call.Node, 5);
+    EXPECT_EQ(Config().NodeNumber, "002") << "the node the door passes stands";
+
+    Read(DoorSys(), "DOOR.SYS", "\n");
+    call = Call();
+    EXPECT_EQ(call.CallerName, "John Smith-Jones");
+    EXPECT_EQ(call.CallerLocation, "Springfield, IL");
+    EXPECT_EQ(call.SysopName, "Jane Doe");
+    EXPECT_EQ(call.BbsName, "THE BBS");
+    EXPECT_FALSE(call.LocalMode);
+    EXPECT_EQ(call.PortNumber, 0);
+    EXPECT_EQ(call.SpeedText, "38400");
+    EXPECT_EQ(call.SecurityLevel, 100);
+    EXPECT_EQ(call.MinutesLeft, 45);
+    EXPECT_TRUE(call.AnsiOn);
+    EXPECT_EQ(call.Node, 3);
+
+    // Many hosts write only the first 20 lines: no sysop then.
+    std::vector<std::string> twenty = DoorSys();
+    twenty.resize(20);
+    twenty[0] = "COM0:";
+    Read(twenty, "door.sys");
+    EXPECT_TRUE(Call().LocalMode);
+    EXPECT_EQ(Call().PortNumber, -1);
+    EXPECT_EQ(Call().SysopName, "");
+    EXPECT_EQ(Call().CallerName, "John Smith-Jones");
+}
+
+TEST_F(DropFileTest, OneCallerHasOneNameFromEveryKind) {
+    struct Case {
+        std::string first, last, full, name;
+    };
+    const Case cases[] = {
+        {"JOHN", "SMITH-JONES", "JOHN SMITH-JONES", "John Smith-Jones"},
+        {"Jean", "Claude van Damme", "Jean  Claude van Damme ", "Jean Claude Van Damme"},
+        {"CHER", "", "Cher", "Cher"},
+        {"REN\x90",
+         "\x8f"
+         "NGSTR\x99M",
+         "REN\x90 \x8f"
+         "NGSTR\x99M",
+         "Ren\x82 \x8f"
+         "ngstr\x94m"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> dorinfo = kTypical;
+        dorinfo[6] = c.first;
+        dorinfo[7] = c.last;
+        Read(dorinfo);
+        EXPECT_EQ(Call().CallerName, c.name) << "DORINFO1.DEF " << c.full;
+        std::vector<std::string> door32 = kDoor32;
+        door32[5] = c.full;
+        Read(door32, "DOOR32.SYS");
+        EXPECT_EQ(Call().CallerName, c.name) << "DOOR32.SYS " << c.full;
+        std::vector<std::string> doorSys = DoorSys();
+        doorSys[9] = c.full;
+        doorSys[34] = c.full;
+        Read(doorSys, "DOOR.SYS");
+        EXPECT_EQ(Call().CallerName, c.name) << "DOOR.SYS " << c.full;
+        EXPECT_EQ(Call().SysopName, c.name) << "DOOR.SYS line 35 " << c.full;
+    }
+    // Without a real name the alias is the caller's name.
+    std::vector<std::string> door32 = kDoor32;
+    door32[5] = "";
+    Read(door32, "DOOR32.SYS");
+    EXPECT_EQ(Call().CallerName, "Johnny");
+    std::vector<std::string> doorSys = DoorSys();
+    doorSys[9] = "";
+    Read(doorSys, "DOOR.SYS");
+    EXPECT_EQ(Call().CallerName, "Johnny");
+}
+
+TEST_F(DropFileTest, GraphicsOfEachKind) {
+    struct Case {
+        std::string emulation;
+        bool ansi, rip;
+    };
+    for (const Case& c : {Case{"0", false, false}, Case{"1", true, false}, Case{"2", true, false},
+                          Case{"3", true, true}, Case{"4", true, false}, Case{"5", false, false}}) {
+        std::vector<std::string> lines = kDoor32;
+        lines[9] = c.emulation;
+        Read(lines, "DOOR32.SYS");
+        EXPECT_EQ(Call().AnsiOn, c.ansi) << "DOOR32.SYS emulation " << c.emulation;
+        EXPECT_EQ(Call().RipGraphics, c.rip) << "DOOR32.SYS emulation " << c.emulation;
+        EXPECT_FALSE(Call().RipOn) << "RipOn stays the door's";
+    }
+    for (const auto& [graphics, ansi] :
+         {std::pair<std::string, bool>{"GR", true}, {"NG", false}, {"7E", false}, {"gr", true}}) {
+        std::vector<std::string> lines = DoorSys();
+        lines[19] = graphics;
+        Read(lines, "DOOR.SYS");
+        EXPECT_EQ(Call().AnsiOn, ansi) << "DOOR.SYS graphics " << graphics;
+        EXPECT_FALSE(Call().RipGraphics);
+    }
+}
+
+TEST_F(DropFileTest, SysopAndBbsNameSettings) {
+    // A host that writes the caller's name on the sysop lines: DOORKIT_SYSOP puts it right.
+    std::vector<std::string> lines = kTypical;
+    lines[1] = "JOHN";
+    lines[2] = "SMITH-JONES";
+    ::setenv("DOORKIT_SYSOP", "  jane  doe ", 1);
+    ::setenv("DOORKIT_BBSNAME", "Harbor Lights", 1);
+    Read(lines);
+    EXPECT_EQ(Call().SysopName, "Jane Doe");
+    EXPECT_EQ(Call().BbsName, "THE QUILL BOARD") << "DORINFO line 1 comes first";
+    lines[0] = "";
+    Read(lines);
+    EXPECT_EQ(Call().BbsName, "HARBOR LIGHTS");
+    Read(kDoor32, "DOOR32.SYS");
+    EXPECT_EQ(Call().SysopName, "Jane Doe");
+    EXPECT_EQ(Call().BbsName, "HARBOR LIGHTS") << "the setting before the software's name";
+    ::unsetenv("DOORKIT_SYSOP");
+    ::unsetenv("DOORKIT_BBSNAME");
+    std::vector<std::string> door32 = kDoor32;
+    door32[3] = "";
+    Read(door32, "DOOR32.SYS");
+    EXPECT_EQ(Call().BbsName, "THE BBS");
+}
+
+TEST_F(DropFileTest, TheKindFromTheNameElseFromTheContents) {
+    std::vector<std::string> doorSys = DoorSys();
+    doorSys[34] = "From Doorsys";
+    for (const auto& [name, lines, sysop] :
+         {std::tuple<std::string, std::vector<std::string>, std::string>{"drop.txt", kDoor32, ""},
+          {"drop.txt", doorSys, "From Doorsys"},
+          {"drop.txt", kTypical, "Jane Doe"},
+          {"Door32.Sys", kDoor32, ""},
+          {"dorinfo5.def", kTypical, "Jane Doe"}}) {
+        Read(lines, name);
+        EXPECT_EQ(Call().CallerName, "John Smith-Jones") << name;
+        EXPECT_EQ(Call().SysopName, sysop) << name;
+    }
+    EXPECT_EQ(Call().Node, 5) << "DORINFO5.DEF is node 5's";
+    std::filesystem::remove(dir_ / "drop.txt");
+    // A name that says DOOR.SYS wins over contents that look like DOOR32.SYS.
+    EXPECT_EQ(Fault(kDoor32, "DOOR.SYS").second,
+              Path("DOOR.SYS") + " line 4 (node number) holds \"Mystic BBS v1.12\", not a number");
+}
+
+TEST_F(DropFileTest, LinesTheDoorNeedsEndWithCode4NamingFileAndLine) {
+    std::vector<std::string> twoLines(kTypical.begin(), kTypical.begin() + 2);
+    std::vector<std::string> elevenLines(kTypical.begin(), kTypical.begin() + 11);
+    std::vector<std::string> badMinutes = kTypical;
+    badMinutes[11] = "lots";
+    std::vector<std::string> emptySecurity = kTypical;
+    emptySecurity[10] = " ";
+    std::vector<std::string> tenLines(kDoor32.begin(), kDoor32.begin() + 10);
+    std::vector<std::string> commWord = kDoor32;
+    commWord[0] = "telnet";
+    std::vector<std::string> commThree = kDoor32;
+    commThree[0] = "3";
+    std::vector<std::string> controlBytes = kDoor32;
+    controlBytes[8] = "4\x1b[2J";
+    std::vector<std::string> nineteen = DoorSys();
+    nineteen.resize(19);
+    std::vector<std::string> badNode = DoorSys();
+    badNode[3] = "two";
+    struct Case {
+        std::string name;
+        std::vector<std::string> lines;
+        std::string says;
+    };
+    const Case cases[] = {
+        // Today's "Time Limit Exceeded" for an empty or two-line DORINFO1.DEF is mended.
+        {"DORINFO1.DEF", {}, "line 1 (BBS name) is missing"},
+        {"DORINFO1.DEF", twoLines, "line 3 (sysop's last name) is missing"},
+        {"DORINFO1.DEF", elevenLines, "line 12 (minutes left) is missing"},
+        {"DORINFO1.DEF", badMinutes, "line 12 (minutes left) holds \"lots\", not a number"},
+        {"DORINFO1.DEF", emptySecurity, "line 11 (security level) holds \"\", not a number"},
+        {"DOOR32.SYS", tenLines, "line 11 (node number) is missing"},
+        {"DOOR32.SYS", commWord, "line 1 (comm type) holds \"telnet\", not a number"},
+        {"DOOR32.SYS", commThree, "line 1 (comm type) holds \"3\", not 0, 1 or 2"},
+        {"DOOR32.SYS", controlBytes, "line 9 (minutes left) holds \"4?[2J\", not a number"},
+        {"DOOR.SYS", nineteen, "line 20 (graphics) is missing"},
+        {"DOOR.SYS", badNode, "line 4 (node number) holds \"two\", not a number"},
+    };
+    for (const Case& c : cases) {
+        auto [status, detail] = Fault(c.lines, c.name);
+        EXPECT_EQ(status, 4) << c.name << " " << c.says;
+        EXPECT_EQ(detail, Path(c.name) + " " + c.says);
+        std::filesystem::remove(dir_ / c.name);
+    }
+}
+
+TEST_F(DropFileTest, TheSearchOfTheDirectory) {
     ::unsetenv("DOORKIT_DROPFILE");
-    GetDorinfo("001", dir_.string() + "/");
-    EXPECT_EQ(Call().BbsName, "LOWER CASE NAME");
+    const std::string dir = dir_.string() + "/";
+    auto withCaller = [](std::vector<std::string> lines, int line, std::string name) {
+        lines[static_cast<std::size_t>(line)] = std::move(name);
+        return lines;
+    };
+    struct Case {
+        std::vector<std::string> files; // present, in the order given
+        std::string node;
+        std::string caller; // whose file was read
+    };
+    const Case cases[] = {
+        {{"DORINFO1.DEF", "DORINFO2.DEF", "DOOR32.SYS", "DOOR.SYS"}, "002", "One"},
+        {{"DORINFO2.DEF", "DOOR32.SYS", "DOOR.SYS"}, "002", "Two"},
+        {{"DORINFO2.DEF", "DOOR32.SYS"}, "003", "Thirtytwo"},
+        {{"door32.sys", "door.sys"}, "001", "Thirtytwo"},
+        {{"Door.Sys"}, "001", "Doorsys"},
+        {{"dorinfo0.def"}, "010", "Ten"},
+        {{"DORINFOA.DEF", "DORINFOB.DEF"}, "011", "Eleven"},
+        {{"dorinfob.def"}, "012", "Twelve"},
+        {{"DORINFOZ.DEF"}, "036", "Thirtysix"},
+    };
+    auto fileFor = [&](const std::string& name) {
+        std::string upper = name;
+        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+        static const std::map<std::string, std::string> dorinfoCallers = {
+            {"DORINFO1.DEF", "One"},    {"DORINFO2.DEF", "Two"},    {"DORINFO0.DEF", "Ten"},
+            {"DORINFOA.DEF", "Eleven"}, {"DORINFOB.DEF", "Twelve"}, {"DORINFOZ.DEF", "Thirtysix"}};
+        if (upper == "DOOR32.SYS") return withCaller(kDoor32, 5, "Thirtytwo");
+        if (upper == "DOOR.SYS") return withCaller(DoorSys(), 9, "Doorsys");
+        return withCaller(kTypical, 6, dorinfoCallers.at(upper));
+    };
+    for (const Case& c : cases) {
+        for (const std::string& name : c.files) Write(name, fileFor(name));
+        GetDorinfo(c.node, dir);
+        std::string first = Call().CallerName.substr(0, Call().CallerName.find(' '));
+        EXPECT_EQ(first, c.caller) << "node " << c.node << ", " << c.files.front();
+        for (const std::string& name : c.files) std::filesystem::remove(dir_ / name);
+    }
+
+    // None there: code 4, and the log says what was looked for where.
+    std::vector<int> codes;
+    Config().ExitHook = [&] { codes.push_back(Ending().Code); };
+    EXPECT_EQ(EndStatus([&] { GetDorinfo("011", dir); }), 4);
+    EXPECT_EQ(codes, std::vector<int>{4});
+    EXPECT_EQ(Ending().Detail,
+              "looked for DORINFO1.DEF, DORINFOA.DEF, DOOR32.SYS and DOOR.SYS in " + dir_.string() + "/");
 }
 
 } // namespace

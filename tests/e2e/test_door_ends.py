@@ -57,6 +57,12 @@ class DoorTestCase(unittest.TestCase):
             self.assertEqual(body[2 * k + 1], "")
 
 
+def looked_for(door, own):
+    """The .ERR line of a door that found no drop file in its directory."""
+    return ("Cannot Find Dorinfo1.Def (looked for DORINFO1.DEF, %sDOOR32.SYS and DOOR.SYS in %s/)"
+            % (own, os.path.realpath(door.dir.path)))
+
+
 class UsageTest(DoorTestCase):
     def test_usage_for_no_parameter_and_for_question_mark(self):
         for args in ([], ["/?"], ["/S=10", "/?"]):
@@ -98,35 +104,38 @@ class StartUpTest(DoorTestCase):
     def test_missing_drop_file_ends_with_4(self):
         door = self.start(drop=None)
         self.assertEqual(door.wait_exit(), 4)
-        self.assert_err_log(door, "QUILL001.ERR", ["Cannot Find Dorinfo1.Def"])
+        self.assert_err_log(door, "QUILL001.ERR", [looked_for(door, "")])
         screen = "\n".join(door.rows())
         self.assertIn("QUILLARD v3.30 - Terminate - Dorinfo1.Def file not found", screen)
 
     def test_node_names_the_logs(self):
+        # The node's own DORINFO<x>.DEF is looked for after DORINFO1.DEF.
         cases = [
-            (["/N=5"], "QUILL005.ERR", "005"),
-            (["/n7"], "QUILL007.ERR", "007"),
-            (["/N=12"], "QUILL012.ERR", "012"),
-            (["/N=1234"], "QUILL123.ERR", "123"),
-            (["/N=../x"], "QUILL001.ERR", "001"),  # not a node name: the default stays
-            (["/N=3", "/N=4"], "QUILL004.ERR", "004"),
+            (["/N=5"], "QUILL005.ERR", "005", "DORINFO5.DEF, "),
+            (["/n7"], "QUILL007.ERR", "007", "DORINFO7.DEF, "),
+            (["/N=12"], "QUILL012.ERR", "012", "DORINFOB.DEF, "),
+            (["/N=1234"], "QUILL123.ERR", "123", ""),
+            (["/N=../x"], "QUILL001.ERR", "001", ""),  # not a node name: the default stays
+            (["/N=3", "/N=4"], "QUILL004.ERR", "004", "DORINFO4.DEF, "),
         ]
-        for args, name, node in cases:
+        for args, name, node, own in cases:
             with self.subTest(args=args):
                 door = self.start(args, drop=None)
                 self.assertEqual(door.wait_exit(), 4)
                 self.assertEqual(door.logs(), [name])
-                self.assert_err_log(door, name, ["Cannot Find Dorinfo1.Def"], node=node)
+                self.assert_err_log(door, name, [looked_for(door, own)], node=node)
                 door.close()
 
     def test_later_events_are_appended_below_the_header(self):
         logdir = tempfile.mkdtemp(prefix="quill-logs-")
         self.addCleanup(lambda: [os.remove(os.path.join(logdir, f)) for f in os.listdir(logdir)] and None)
+        lines = []
         for _ in range(2):
             door = self.start(drop=None, env={"DOORKIT_LOGDIR": logdir + "/"})
             self.assertEqual(door.wait_exit(), 4)
+            lines.append(looked_for(door, ""))
         door.logdir = logdir
-        self.assert_err_log(door, "QUILL001.ERR", ["Cannot Find Dorinfo1.Def"] * 2)
+        self.assert_err_log(door, "QUILL001.ERR", lines)
 
 
 class RipStartTest(DoorTestCase):

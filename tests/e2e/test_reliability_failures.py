@@ -245,20 +245,35 @@ class DamagedFilesTest(unittest.TestCase):
         self.assertRegex(err.decode("cp437"), r"^Runtime error 100 at ")
 
     def test_drop_files_with_missing_and_overlong_lines(self):
-        cases = [("empty", b""),
-                 ("three lines", b"QUILL POINT BBS\r\nSam\r\nSysop\r\n"),
-                 ("no line ends", b"QUILL POINT BBS"),
-                 ("overlong lines", b"\r\n".join([b"X" * 2000] * 3 + [b"COM0" + b"9" * 3000]
-                                                  + [b"Y" * 5000] * 9)),
+        twelve = [b"QUILL POINT BBS", b"Sam", b"Sysop", b"COM0", b"38400", b"0", b"Al", b"Bo",
+                  b"Town", b"1", b"10", b"60"]
+        # A line the door needs that is missing, or text where a number belongs: code 4, and
+        # the .ERR line names the file and the line.
+        cases = [("empty", b"", 4, "line 1 (BBS name) is missing"),
+                 ("three lines", b"QUILL POINT BBS\r\nSam\r\nSysop\r\n", 4,
+                  "line 4 (port) is missing"),
+                 ("no line ends", b"QUILL POINT BBS", 4, "line 2 (sysop's first name) is missing"),
+                 ("overlong numbers", b"\r\n".join([b"X" * 2000] * 3 + [b"COM0" + b"9" * 3000]
+                                                    + [b"Y" * 5000] * 9), 4,
+                  'line 11 (security level) holds "YYYYYYYYYYYYYYYYYYYY...", not a number'),
                  ("NUL and 8-bit bytes", b"\0\xff\x80BBS\r\n\0\r\n\xe9\r\nCOM0\r\n\0\r\n0\r\n"
-                                          b"\xc3\xa9\r\n\x1b[2J\r\n\r\n1\r\n\xff\xff\r\n-1\r\n")]
-        for name, drop in cases:
+                                          b"\xc3\xa9\r\n\x1b[2J\r\n\r\n1\r\n\xff\xff\r\n-1\r\n", 4,
+                  'line 11 (security level) holds "%s", not a number' % b"\xff\xff".decode("cp437")),
+                 # Overlong text lines are cut and the door runs.
+                 ("overlong text", b"\r\n".join([b"X" * 2000] * 3 + [b"COM0" + b"9" * 3000]
+                                                 + [b"Y" * 5000] * 6 + twelve[10:]) + b"\r\n",
+                  0, None)]
+        for name, drop, code, line in cases:
             with self.subTest(name):
                 scratch = Scratch(listing=sample_listing(2), drop=drop)
                 self.addCleanup(scratch.cleanup)
                 status, door = self.run_door(scratch)
-                # The door takes what it can read and runs; no time left is an end of its own.
-                self.assertIn(status, (0, 2), door.raw[-300:])
+                self.assertEqual(status, code, door.raw[-300:])
+                if line:
+                    path = os.path.join(scratch.dir.path, "DORINFO1.DEF")
+                    with open(scratch.dir.file("logs/QUILL001.ERR"), "rb") as f:
+                        self.assertIn("Cannot Find Dorinfo1.Def (%s %s)" % (path, line),
+                                      f.read().decode("cp437"))
                 self.assertEqual(read_listing(scratch.dir.path), sample_listing(2))
 
 
