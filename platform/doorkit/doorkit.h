@@ -22,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.h" // UpperText, UpperChar: the door's code page 437 upper-casing
 #include "platform/files.h" // dos::RunTimeError
@@ -152,9 +153,10 @@ bool FossilPresent();
 void UpdateStatusLine();
 // Appends date, time and the text to DOORKIT_DEBUG when it is set.
 void DebugLog(std::string_view text);
-// Where the door writes its error logs: DOORKIT_LOGDIR, else the executable's directory; ends
-// with "/".
-std::string LogDirectory();
+// Where the door writes its error logs, in the order to try them, each ending with "/":
+// DOORKIT_LOGDIR alone when it is set; else the executable's directory when it can be written,
+// then the current directory (the host's node directory), for a log the first cannot take.
+std::vector<std::string> LogDirectories();
 
 // --- text helpers -----------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
-// The kit's files for the sysop: the debug log (DOORKIT_DEBUG) and the directory of the door's
-// error logs (DOORKIT_LOGDIR, else the executable's directory).
+// The kit's files for the sysop: the debug log (DOORKIT_DEBUG) and the directories of the door's
+// error logs (DOORKIT_LOGDIR, else the executable's directory and then the current one).
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -21,19 +22,32 @@ void DebugLog(std::string_view text) {
     ::close(fd);
 }
 
-std::string LogDirectory() {
-    std::string directory = kit::Environment("DOORKIT_LOGDIR");
-    if (directory.empty()) {
-        char buffer[4096];
-        ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-        if (n > 0) {
-            std::string exe(buffer, static_cast<std::size_t>(n));
-            directory = exe.substr(0, exe.rfind('/') + 1);
-        }
-    }
-    if (directory.empty()) return "./";
+namespace {
+
+std::string WithSlash(std::string directory) {
     if (directory.back() != '/' && directory.back() != '\\') directory += '/';
     return directory;
+}
+
+} // namespace
+
+std::vector<std::string> LogDirectories() {
+    std::string setting = kit::Environment("DOORKIT_LOGDIR");
+    if (!setting.empty()) return {WithSlash(setting)};
+    std::vector<std::string> directories;
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n > 0) {
+        std::string exe(buffer, static_cast<std::size_t>(n));
+        std::string directory = exe.substr(0, exe.rfind('/') + 1);
+        // An installed door's directory is seldom the BBS user's to write: the host's node
+        // directory, the current one, takes the logs then.
+        if (!directory.empty() && ::access(directory.c_str(), W_OK) == 0) {
+            directories.push_back(directory);
+        }
+    }
+    directories.push_back("./");
+    return directories;
 }
 
 } // namespace doorkit

@@ -432,7 +432,8 @@ TEST_F(DropFileTest, TheSearchOfTheDirectory) {
     EXPECT_EQ(EndStatus([&] { GetDorinfo("011", dir); }), 4);
     EXPECT_EQ(codes, std::vector<int>{4});
     EXPECT_EQ(Ending().Detail,
-              "looked for DORINFO1.DEF, DORINFOA.DEF, DOOR32.SYS and DOOR.SYS in " + dir_.string() + "/");
+              "looked for DORINFO1.DEF, DORINFOA.DEF, DOOR32.SYS and DOOR.SYS in " + dir_.string() +
+                  "/");
 }
 
 } // namespace

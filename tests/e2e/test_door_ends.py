@@ -3,12 +3,14 @@ exit status, what the local screen shows and what the node's error logs get."""
 
 import os
 import re
+import shutil
 import signal
 import tempfile
 import time
 import unittest
 
-from harness import Door, dorinfo, entry_record, sample_records
+from harness import Door, ScratchDir, Terminal, dorinfo, entry_record, program, sample_records
+from test_reliability_failures import launched
 
 BANNER = "QUILLARD.EXE : The Foremost BBS Listings Door"
 STAMP = r" ! \d\d-\d\d-\d\d  \d\d:\d\d:\d\d   "
@@ -136,6 +138,32 @@ class StartUpTest(DoorTestCase):
             lines.append(looked_for(door, ""))
         door.logdir = logdir
         self.assert_err_log(door, "QUILL001.ERR", lines)
+
+
+class LogDirectoryTest(DoorTestCase):
+    def test_without_the_setting_the_programs_directory_else_the_current_one(self):
+        # An installed door's directory that the BBS user cannot write: the logs go to the
+        # node's directory, and the end is still the drop file's code 4, not a run-time error.
+        for writable in (True, False):
+            with self.subTest(writable=writable):
+                installed, node = ScratchDir(), ScratchDir()
+                self.addCleanup(installed.cleanup)
+                self.addCleanup(node.cleanup)
+                shutil.copy(program("quillard"), installed.file("quillard"))
+                if not writable:
+                    os.chmod(installed.path, 0o555)
+                    self.addCleanup(os.chmod, installed.path, 0o755)
+                term = Terminal(launched([installed.file("quillard"), "/S=0"], unprivileged=True),
+                                env={"QUILLARD": node.path + "/"}, cwd=node.path)
+                self.addCleanup(term.close)
+                status = term.wait_exit(timeout=30)
+                if status == 111:
+                    self.skipTest("capabilities cannot be dropped here")
+                self.assertEqual(status, 4)
+                where, elsewhere = (installed, node) if writable else (node, installed)
+                self.assertTrue(where.exists("QUILL001.ERR"))
+                self.assertFalse(elsewhere.exists("QUILL001.ERR"))
+                self.assertIn("Cannot Find Dorinfo1.Def", where.read("QUILL001.ERR").decode())
 
 
 class RipStartTest(DoorTestCase):

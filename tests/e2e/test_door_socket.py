@@ -1,0 +1,231 @@
+"""The door on the socket a host hands over in DOOR32.SYS, called with the real telnet client: a
+small host here accepts the connection, writes DOOR32.SYS with the accepted socket's descriptor
+number and starts quillard with that descriptor inherited. The caller pages, views, adds and
+quits; the client's negotiation never reaches the door as keys; closing the client is a lost
+carrier; a Zmodem download over the socket reaches rz byte for byte."""
+
+import os
+import select
+import shutil
+import socket
+import subprocess
+import threading
+import time
+import unittest
+
+from harness import SOURCE_DIR, ScratchDir, Terminal, program, sample_records
+from test_door_download import NOW, ZFIN, entries, listing_text
+from test_door_entries import decode
+
+BBS = "TEST HOST 1.0"
+
+
+class SocketHost:
+    """Accepts one call on a loopback port and starts the door for it on the socket."""
+
+    def __init__(self, listing, args=("/S=0",), files=None):
+        self.dir = ScratchDir()
+        self.dir.write("QUILLARD.BBS", listing)
+        for name, data in (files or {}).items():
+            self.dir.write(name, data)
+        self.logs = self.dir.file("logs")
+        os.mkdir(self.logs)
+        self.args = list(args)
+        self.server = socket.socket()
+        self.server.bind(("127.0.0.1", 0))
+        self.server.listen(1)
+        self.port = self.server.getsockname()[1]
+        self.door = None
+        self.started = threading.Event()
+        self.thread = threading.Thread(target=self._serve, daemon=True)
+        self.thread.start()
+
+    def _serve(self):
+        conn, _ = self.server.accept()
+        handle = conn.fileno()
+        lines = ["2", str(handle), "38400", "Test Host 1.0", "7", "Alice Archer", "alice", "100",
+                 "60", "1", "1"]
+        self.dir.write("DOOR32.SYS", ("\r\n".join(lines) + "\r\n").encode())
+        self.console = open(self.dir.file("console.out"), "wb")
+        # A bare environment, as hosts start doors: no PATH, no HOME.
+        env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.logs + "/"}
+        self.door = subprocess.Popen([program("quillard")] + self.args, cwd=self.dir.path, env=env,
+                                     pass_fds=(handle,), stdin=subprocess.DEVNULL,
+                                     stdout=self.console, stderr=subprocess.STDOUT)
+        # The door has its own copy: the client's close and the door's end meet directly.
+        conn.close()
+        self.started.set()
+
+    def wait_exit(self, timeout=30):
+        self.started.wait(timeout)
+        return self.door.wait(timeout)
+
+    def console_text(self):
+        with open(self.dir.file("console.out"), "rb") as f:
+            return f.read().decode("cp437")
+
+    def log(self, name):
+        path = os.path.join(self.logs, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read().decode("cp437")
+
+    def close(self):
+        self.server.close()
+        if self.door and self.door.poll() is None:
+            self.door.kill()
+            self.door.wait()
+        if self.door:
+            self.console.close()
+        self.dir.cleanup()
+
+
+class SocketTestCase(unittest.TestCase):
+    def host(self, listing, **kwargs):
+        host = SocketHost(listing, **kwargs)
+        self.addCleanup(host.close)
+        return host
+
+    def call(self, host):
+        caller = Terminal(["telnet", "127.0.0.1", str(host.port)], ansi_bbs=True)
+        self.addCleanup(caller.close)
+        return caller
+
+    def escape(self, caller, command):
+        """A command to the telnet client itself (Ctrl-]), which sends what it says."""
+        caller.send("\x1d", pause=0.3)
+        caller.wait_for("telnet>")
+        caller.send(command + "\r", pause=0.5)
+
+
+class TelnetCallerTest(SocketTestCase):
+    def test_page_view_add_and_quit(self):
+        listing = sample_records(20)
+        host = self.host(listing)
+        caller = self.call(host)
+        caller.wait_for("Enter Choice:", timeout=30)
+        first = entries(listing)
+        self.assertIn("[   1] " + first[0]["name"], "\n".join(caller.rows()))
+
+        caller.send("m")
+        caller.wait_for("[  16] " + first[15]["name"], timeout=20)
+        caller.wait_for("Enter Choice:")
+
+        caller.send("i")
+        caller.wait_for("Enter Number for the detailed entry")
+        caller.send("3\r")
+        caller.wait_for("Hit a Key!!")
+        self.assertEqual(caller.row(3).rstrip(), "[1] Name      : " + first[2]["name"].rstrip())
+        caller.send("x")
+        caller.wait_for("Enter Choice:")
+
+        caller.send("a")
+        caller.wait_for("Enter name of BBS")
+        # Negotiation in the middle of a field: are-you-there, then binary both ways (after
+        # which the client sends a bare CR for Enter).
+        caller.send("Sock")
+        self.escape(caller, "send ayt")
+        self.escape(caller, "toggle binary")
+        caller.send("et Shore\r")
+        for value in ["555-0199", "Portland, OR", "Sam Sysop", "Mystic", "33600", "24 hours",
+                      "FidoNet", "first", "second", "third"]:
+            caller.send(value + "\r")
+        caller.wait_for("[1..9] to change or [E]nd Editing :")
+        caller.send("e")
+        caller.wait_for("[S]ave listing, [Q]uit without Saving :")
+        caller.send("s")
+        caller.wait_for("The " + "SOCKET SHORE".ljust(30) + " Entry has been saved to File..",
+                        timeout=20)
+        caller.wait_for("Enter Choice:")
+
+        caller.send("q")
+        caller.wait_for("Returning to " + BBS, timeout=20)
+        self.assertEqual(host.wait_exit(), 0)
+        caller.wait_exit(20)
+
+        saved = [e for e in decode(host.dir.read("QUILLARD.BBS")) if e["name"] == "Socket Shore"]
+        self.assertEqual(len(saved), 1)
+        self.assertEqual([saved[0][f] for f in ("phone", "location", "sysop", "poster")],
+                         ["555-0199", "Portland, OR", "Sam Sysop", "Alice Archer"])
+        self.assertEqual([saved[0]["comment%d" % n] for n in (1, 2, 3)], ["first", "second", "third"])
+        self.assertIsNone(host.log("QUILL001.ERR"))
+
+    def test_closing_the_client_is_a_lost_carrier(self):
+        host = self.host(sample_records(3))
+        caller = self.call(host)
+        caller.wait_for("Enter Choice:", timeout=30)
+        self.escape(caller, "close")
+        self.assertEqual(host.wait_exit(), 1)
+        self.assertRegex(host.log("QUILL001.ERR"), r" ! \d\d-\d\d-\d\d  \d\d:\d\d:\d\d   Carrier Lost\r\n")
+        # The sysop's console (the door's standard output) has the reason; the caller never did.
+        self.assertIn("QUILLARD v3.30 - Terminate - Carrier lost", host.console_text())
+
+
+class SocketDownloadTest(SocketTestCase):
+    def test_zmodem_over_the_socket_with_the_samples_definitions(self):
+        listing = sample_records(12)
+        with open(os.path.join(SOURCE_DIR, "sample", "QUILLARD.XFR"), "rb") as f:
+            xfr = f.read()
+        host = self.host(listing, args=("/S=0", "/L=BBSLIST"), files={"QUILLARD.XFR": xfr})
+        caller = socket.create_connection(("127.0.0.1", host.port))
+        self.addCleanup(caller.close)
+        seen = b""
+
+        def until(text, timeout=30):
+            nonlocal seen
+            deadline = time.time() + timeout
+            while text not in seen:
+                self.assertLess(time.time(), deadline, seen[-300:])
+                ready, _, _ = select.select([caller], [], [], 0.2)
+                if ready:
+                    chunk = caller.recv(65536)
+                    self.assertTrue(chunk, "the door closed the connection: %r, %s, %s" % (
+                        seen[-300:], host.door.poll(), host.log("QUILL001.ERR")))
+                    seen += chunk
+
+        until(b"Enter Choice: ")
+        caller.sendall(b"d")
+        until(b"Choose a Archive Format or [N]one: ")
+        caller.sendall(b"n")
+        until(b"Choose a Protocol or [Q]uit: ")
+        caller.sendall(b"1")
+        until(NOW)
+
+        received = ScratchDir()
+        self.addCleanup(received.cleanup)
+        rz = subprocess.Popen(["rz", "-y"], cwd=received.path, stdin=subprocess.PIPE,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.addCleanup(lambda: rz.poll() is None and rz.kill())
+        # What came after the door's last line is sz's already.
+        os.write(rz.stdin.fileno(), seen[seen.index(NOW) + len(NOW):])
+        answered = b""
+        deadline = time.time() + 60
+        while rz.poll() is None and time.time() < deadline and ZFIN not in answered:
+            ready, _, _ = select.select([caller, rz.stdout], [], [], 0.2)
+            if caller in ready:
+                chunk = caller.recv(65536)
+                if not chunk:
+                    break
+                os.write(rz.stdin.fileno(), chunk)
+            if rz.stdout in ready:
+                chunk = os.read(rz.stdout.fileno(), 65536)
+                answered = (answered + chunk)[-64:]
+                caller.sendall(chunk)
+        self.assertIn(ZFIN, answered, rz.stderr.read1(4096) if rz.poll() is not None else "")
+        if rz.poll() is None:
+            rz.kill()
+        rz.wait()
+        with open(os.path.join(received.path, "BBSLIST.LST"), "rb") as f:
+            self.assertEqual(f.read(), listing_text(entries(listing), bbs=BBS))
+
+        # The door goes on after the transfer: the listing again, then the quit.
+        seen = b""
+        until(b"Enter Choice: ")
+        caller.sendall(b"q")
+        until(b"Returning to \x1b[0;1;33;40m" + BBS.encode())
+        self.assertEqual(host.wait_exit(), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
