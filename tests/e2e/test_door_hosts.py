@@ -1,19 +1,21 @@
-"""The door on the socket a host hands over in DOOR32.SYS, called with the real telnet client: a
-small host here accepts the connection, writes DOOR32.SYS with the accepted socket's descriptor
-number and starts quillard with that descriptor inherited. The caller pages, views, adds and
-quits; the client's negotiation never reaches the door as keys; closing the client is a lost
-carrier; a Zmodem download over the socket reaches rz byte for byte."""
+"""The door under hosts of today, each played by a small host here. One hands over the socket
+in DOOR32.SYS: it accepts the connection, writes DOOR32.SYS with the accepted socket's descriptor
+number and starts quillard with that descriptor inherited; the real telnet client calls, pages,
+views, adds and quits; its negotiation never reaches the door as keys; closing it is a lost
+carrier; a Zmodem download over the socket reaches rz byte for byte. Another connects the door's
+standard input and output and turns every line feed of its output into CR LF: the sample's
+Zmodem (sz -e) still delivers the listing whole."""
 
 import os
 import select
-import shutil
 import socket
 import subprocess
 import threading
 import time
+import tty
 import unittest
 
-from harness import SOURCE_DIR, ScratchDir, Terminal, program, sample_records
+from harness import SOURCE_DIR, ScratchDir, Terminal, dorinfo, program, sample_records
 from test_door_download import NOW, ZFIN, entries, listing_text
 from test_door_entries import decode
 
@@ -165,9 +167,7 @@ class TelnetCallerTest(SocketTestCase):
 class SocketDownloadTest(SocketTestCase):
     def test_zmodem_over_the_socket_with_the_samples_definitions(self):
         listing = sample_records(12)
-        with open(os.path.join(SOURCE_DIR, "sample", "QUILLARD.XFR"), "rb") as f:
-            xfr = f.read()
-        host = self.host(listing, args=("/S=0", "/L=BBSLIST"), files={"QUILLARD.XFR": xfr})
+        host = self.host(listing, args=("/S=0", "/L=BBSLIST"), files={"QUILLARD.XFR": sample_xfr()})
         caller = socket.create_connection(("127.0.0.1", host.port))
         self.addCleanup(caller.close)
         seen = b""
@@ -194,28 +194,13 @@ class SocketDownloadTest(SocketTestCase):
 
         received = ScratchDir()
         self.addCleanup(received.cleanup)
-        rz = subprocess.Popen(["rz", "-y"], cwd=received.path, stdin=subprocess.PIPE,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        self.addCleanup(lambda: rz.poll() is None and rz.kill())
-        # What came after the door's last line is sz's already.
-        os.write(rz.stdin.fileno(), seen[seen.index(NOW) + len(NOW):])
-        answered = b""
-        deadline = time.time() + 60
-        while rz.poll() is None and time.time() < deadline and ZFIN not in answered:
-            ready, _, _ = select.select([caller, rz.stdout], [], [], 0.2)
-            if caller in ready:
-                chunk = caller.recv(65536)
-                if not chunk:
-                    break
-                os.write(rz.stdin.fileno(), chunk)
-            if rz.stdout in ready:
-                chunk = os.read(rz.stdout.fileno(), 65536)
-                answered = (answered + chunk)[-64:]
-                caller.sendall(chunk)
-        self.assertIn(ZFIN, answered, rz.stderr.read1(4096) if rz.poll() is not None else "")
-        if rz.poll() is None:
-            rz.kill()
-        rz.wait()
+
+        def receive(timeout):
+            ready, _, _ = select.select([caller], [], [], timeout)
+            return (caller.recv(65536) or None) if ready else b""
+
+        self.assertTrue(zmodem_to_rz(self, receive, caller.sendall,
+                                     seen[seen.index(NOW) + len(NOW):], received.path))
         with open(os.path.join(received.path, "BBSLIST.LST"), "rb") as f:
             self.assertEqual(f.read(), listing_text(entries(listing), bbs=BBS))
 
@@ -226,6 +211,102 @@ class SocketDownloadTest(SocketTestCase):
         until(b"Returning to \x1b[0;1;33;40m" + BBS.encode())
         self.assertEqual(host.wait_exit(), 0)
 
+
+def sample_xfr():
+    with open(os.path.join(SOURCE_DIR, "sample", "QUILLARD.XFR"), "rb") as f:
+        return f.read()
+
+
+def zmodem_to_rz(test, receive, send, pending, directory):
+    """rz as the caller's program: `pending` (what came after the door's last line) first, then
+    what receive() yields, with rz's answers given to send(), up to rz's closing header."""
+    rz = subprocess.Popen(["rz", "-y"], cwd=directory, stdin=subprocess.PIPE,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    test.addCleanup(lambda: rz.poll() is None and rz.kill())
+    os.write(rz.stdin.fileno(), pending)
+    answered = b""
+    deadline = time.time() + 60
+    while rz.poll() is None and time.time() < deadline and ZFIN not in answered:
+        chunk = receive(0.1)
+        if chunk is None:
+            break
+        if chunk:
+            os.write(rz.stdin.fileno(), chunk)
+        ready, _, _ = select.select([rz.stdout], [], [], 0.1)
+        if ready:
+            chunk = os.read(rz.stdout.fileno(), 65536)
+            answered = (answered + chunk)[-64:]
+            send(chunk)
+    if rz.poll() is None:
+        rz.kill()
+    rz.wait()
+    for pipe in (rz.stdin, rz.stdout, rz.stderr):
+        pipe.close()
+    return ZFIN in answered
+
+
+class LineFeedHostTest(unittest.TestCase):
+    def download(self, xfr, listing):
+        """The door on a pseudo-terminal whose output the host passes on with every LF as CR LF;
+        D, no archive, protocol 1 to rz. The file rz received, or None."""
+        data = ScratchDir()
+        self.addCleanup(data.cleanup)
+        data.write("QUILLARD.BBS", listing)
+        data.write("QUILLARD.XFR", xfr)
+        data.write("DORINFO1.DEF", dorinfo(port="COM1", bbs="LINE FEED HOST"))
+        os.mkdir(data.file("logs"))
+        master, slave = os.openpty()
+        tty.setraw(slave)
+        door = subprocess.Popen([program("quillard"), "/S=0", "/L=BBSLIST"], cwd=data.path,
+                                env={"QUILLARD": data.path + "/",
+                                     "DOORKIT_LOGDIR": data.file("logs") + "/"},
+                                stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        os.close(slave)
+        self.addCleanup(os.close, master)
+        self.addCleanup(lambda: door.poll() is None and (door.kill(), door.wait()))
+
+        def receive(timeout):
+            ready, _, _ = select.select([master], [], [], timeout)
+            if not ready:
+                return b""
+            try:
+                return os.read(master, 65536).replace(b"\n", b"\r\n")
+            except OSError:
+                return None
+
+        seen = b""
+
+        def until(text):
+            nonlocal seen
+            deadline = time.time() + 30
+            while text not in seen:
+                self.assertLess(time.time(), deadline, seen[-300:])
+                chunk = receive(0.2)
+                self.assertIsNotNone(chunk, "the door ended")
+                seen += chunk
+
+        until(b"Enter Choice: ")
+        for key, prompt in ((b"d", b"Choose a Archive Format or [N]one: "),
+                            (b"n", b"Choose a Protocol or [Q]uit: "), (b"1", NOW)):
+            os.write(master, key)
+            until(prompt)
+        received = ScratchDir()
+        self.addCleanup(received.cleanup)
+        zmodem_to_rz(self, receive, lambda b: os.write(master, b),
+                     seen[seen.index(NOW) + len(NOW):], received.path)
+        path = os.path.join(received.path, "BBSLIST.LST")
+        if not os.path.exists(path):
+            return None
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_the_samples_zmodem_survives_a_host_that_turns_line_feeds_into_cr_lf(self):
+        listing = sample_records(12)
+        expected = listing_text(entries(listing), bbs="LINE FEED HOST")
+        self.assertEqual(self.download(sample_xfr(), listing), expected)
+        # Plain sz through the same host: its line feeds are changed on the way.
+        plain = b"#Zmodem\r\n@sz\r\n[ZIP\r\n+zip -j -q *F\r\n"
+        self.assertNotEqual(self.download(plain, listing), expected)
 
 if __name__ == "__main__":
     unittest.main()
