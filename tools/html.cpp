@@ -182,8 +182,9 @@ void Begin(std::string& out, long entries, const ColorScheme& scheme) {
     out += "</tr></thead>\n<tbody>\n";
 }
 
-void Cell(std::string& out, std::string_view cssClass, std::string_view text) {
-    out += cssClass.empty() ? "<td>" : "<td class=\"" + std::string(cssClass) + "\">";
+// `open` is the cell's start tag.
+void Cell(std::string& out, std::string_view open, std::string_view text) {
+    out += open;
     AppendHtmlText(out, text);
     out += "</td>";
 }
@@ -196,14 +197,14 @@ void Entry(std::string& out, const ListingRecord& record) {
     out += "<tr><td class=\"n\">";
     out += std::to_string(RecordNumber(record));
     out += "</td>";
-    Cell(out, "b", field(kName, kNameWidth));
-    Cell(out, "p", field(kPhone, kPhoneWidth));
-    Cell(out, "l", field(kLocation, kLocationWidth));
-    Cell(out, "", field(kSysop, kSysopWidth));
-    Cell(out, "", field(kSoftware, kSoftwareWidth));
-    Cell(out, "", field(kBaudRates, kBaudWidth));
-    Cell(out, "", field(kHours, kHoursWidth));
-    Cell(out, "", field(kNetworks, kNetworksWidth));
+    Cell(out, "<td class=\"b\">", field(kName, kNameWidth));
+    Cell(out, "<td class=\"p\">", field(kPhone, kPhoneWidth));
+    Cell(out, "<td class=\"l\">", field(kLocation, kLocationWidth));
+    Cell(out, "<td>", field(kSysop, kSysopWidth));
+    Cell(out, "<td>", field(kSoftware, kSoftwareWidth));
+    Cell(out, "<td>", field(kBaudRates, kBaudWidth));
+    Cell(out, "<td>", field(kHours, kHoursWidth));
+    Cell(out, "<td>", field(kNetworks, kNetworksWidth));
     // The comment lines that hold text, one line each.
     out += "<td>";
     bool first = true;

@@ -3,6 +3,11 @@
 // open, so both passes read the same listing even if a node replaces it in between.
 #include "tools/web_listing.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+
 #include "listing/listing.h"
 #include "platform/console.h"
 #include "platform/cp437.h"
@@ -78,17 +83,58 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
 
 namespace {
 
-// Appends `text` with every byte for which `special` holds handed to `escape`; the runs between
-// them go in whole, since most texts are plain ASCII.
-template <typename Special, typename Escape>
-void AppendEscaped(std::string& out, std::string_view text, Special special, Escape escape) {
+// Which bytes a format does not write as they are: those above 127 (UTF-8 takes more), the
+// controls it cannot hold, and its own marks. Texts are tested eight bytes at a time, since
+// nearly all of them are plain ASCII, and a word with a special byte byte by byte.
+struct SpecialBytes {
+    bool del; // 127 is special
+    std::string_view marks;
+    std::array<bool, 256> byte{};
+
+    constexpr SpecialBytes(bool withDel, std::string_view withMarks)
+        : del(withDel), marks(withMarks) {
+        for (int c = 0; c < 256; ++c) byte[c] = c >= 128 || c < 32 || (del && c == 127);
+        for (char m : marks) byte[static_cast<unsigned char>(m)] = true;
+    }
+    bool Word(std::uint64_t x) const {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+        // A byte below n shows in (x - n) & ~x; a byte equal to m as a zero byte of x ^ m.
+        auto below = [&](std::uint64_t n) { return (x - kOnes * n) & ~x & kHigh; };
+        auto equal = [&](unsigned char m) {
+            std::uint64_t y = x ^ (kOnes * m);
+            return (y - kOnes) & ~y & kHigh;
+        };
+        std::uint64_t any = (x & kHigh) | below(32);
+        if (del) any |= equal(127);
+        for (char m : marks) any |= equal(static_cast<unsigned char>(m));
+        return any != 0;
+    }
+};
+constexpr SpecialBytes kHtmlSpecial{true, "&<>\"'"};
+constexpr SpecialBytes kJsonSpecial{false, "\"\\"};
+
+// Appends `text` with every special byte handed to `escape` and the runs between them whole.
+template <typename Escape>
+void AppendEscaped(std::string& out, std::string_view text, const SpecialBytes& special,
+                   Escape escape) {
     std::size_t plain = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        auto c = static_cast<unsigned char>(text[at]);
-        if (!special(c)) continue;
-        out.append(text, plain, at - plain);
-        escape(c);
-        plain = at + 1;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        if (at + 8 <= text.size()) {
+            std::uint64_t word;
+            std::memcpy(&word, text.data() + at, 8);
+            if (!special.Word(word)) {
+                at += 8;
+                continue;
+            }
+        }
+        for (std::size_t end = std::min(text.size(), at + 8); at < end; ++at) {
+            auto c = static_cast<unsigned char>(text[at]);
+            if (!special.byte[c]) continue;
+            out.append(text, plain, at - plain);
+            escape(c);
+            plain = at + 1;
+        }
     }
     out.append(text, plain, text.size() - plain);
 }
@@ -96,11 +142,7 @@ void AppendEscaped(std::string& out, std::string_view text, Special special, Esc
 } // namespace
 
 void AppendHtmlText(std::string& out, std::string_view text) {
-    auto special = [](unsigned char c) {
-        return c >= 128 || cp437::IsControl(c) || c == '&' || c == '<' || c == '>' || c == '"' ||
-               c == '\'';
-    };
-    AppendEscaped(out, text, special, [&](unsigned char c) {
+    AppendEscaped(out, text, kHtmlSpecial, [&](unsigned char c) {
         switch (c) {
         case '&': out += "&amp;"; break;
         case '<': out += "&lt;"; break;
@@ -116,8 +158,7 @@ void AppendHtmlText(std::string& out, std::string_view text) {
 void AppendJsonString(std::string& out, std::string_view text) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += '"';
-    auto special = [](unsigned char c) { return c >= 128 || c < 32 || c == '"' || c == '\\'; };
-    AppendEscaped(out, text, special, [&](unsigned char c) {
+    AppendEscaped(out, text, kJsonSpecial, [&](unsigned char c) {
         switch (c) {
         case '"': out += "\\\""; break;
         case '\\': out += "\\\\"; break;

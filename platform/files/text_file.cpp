@@ -192,6 +192,12 @@ TextWriter TextWriter::StandardOutput() {
 __attribute__((noinline)) void TextWriter::Write(std::string_view text) {
     const void* caller = QUILL_CALLER;
     if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (state_->pending.empty() && text.size() >= kBufferSize) {
+        // A piece as large as the buffer goes out as it is, not through a copy.
+        WriteAll(state_->fd, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+                 state_->path, caller);
+        return;
+    }
     state_->pending += text;
     if (state_->pending.size() >= kBufferSize) state_->Flush(caller);
 }

@@ -26,6 +26,8 @@ TEST(WebText, HtmlTextCanAddNoMarkup) {
          "Caf\xc3\xa9 Montr\xc3\xa9"
          "al \xc2\xa3\xc3\x9f\xc2\xa0"},
         {"\xc9\xcd\xbb", "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97"},
+        // Texts are looked at eight bytes at a time: marks at the ends of those pieces.
+        {"1234567<89abcdef>ghijklm\x7fn\"", "1234567&lt;89abcdef&gt;ghijklmn&quot;"},
     };
     for (const Case& c : cases) {
         std::string out = "kept:";
@@ -49,6 +51,7 @@ TEST(WebText, JsonStringKeepsEveryByte) {
          "al \x80\xfe",
          "\"Montr\xc3\xa9"
          "al \xc3\x87\xe2\x96\xa0\""},
+        {"1234567\\89abcdef\"ghijklm\x1fn", "\"1234567\\\\89abcdef\\\"ghijklm\\u001fn\""},
     };
     for (const Case& c : cases) {
         std::string out = "[";
