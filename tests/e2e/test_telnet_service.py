@@ -65,8 +65,19 @@ class TwoCallersTest(ServiceTestCase):
     def test_two_callers_with_dorinfo1_def(self):
         self.two_callers_at_once("DORINFO1.DEF")
 
-    def test_dropped_connection_is_carrier_lost_on_that_node(self):
-        port = self.serve()
+    def test_two_callers_with_door32_sys(self):
+        self.two_callers_at_once("DOOR32.SYS", "--drop", "door32")
+
+    def test_two_callers_with_door_sys(self):
+        self.two_callers_at_once("DOOR.SYS", "--drop", "door")
+
+    def test_two_callers_on_the_socket_itself(self):
+        self.two_callers_at_once("DOOR32.SYS", "--socket")
+
+    def dropped_connection(self, end, *options):
+        """A caller who drops his connection: carrier lost on his node alone; `end` is how the
+        service's log tells the end of the call."""
+        port = self.serve(*options)
         first = self.call(port)
         self.assertEqual(self.log_in(first, "Alice Archer"), 1)
         second = self.call(port)
@@ -74,7 +85,7 @@ class TwoCallersTest(ServiceTestCase):
         second.wait_for("Enter Choice:", timeout=30)
         first.wait_for("Enter Choice:", timeout=30)
         second.kill()  # the client is gone: its connection closes under the door
-        self.wait_log("node 2: caller hung up; door ended with status 1")
+        self.wait_log("node 2: %s with status 1" % end)
         err = self.log("QUILL002.ERR")
         self.assertIsNotNone(err, os.listdir(self.logs))
         lines = err.split("\r\n")
@@ -88,6 +99,13 @@ class TwoCallersTest(ServiceTestCase):
         third.wait_for("Enter Choice:", timeout=30)
         self.browse_and_quit(first)
         self.browse_and_quit(third)
+
+    def test_dropped_connection_is_carrier_lost_on_that_node(self):
+        self.dropped_connection("caller hung up; door ended")
+
+    def test_dropped_socket_is_carrier_lost_on_that_node(self):
+        # The door has the connection itself and sees the hang-up on its own.
+        self.dropped_connection("door ended", "--socket")
 
 
 class StopTest(ServiceTestCase):
