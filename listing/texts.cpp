@@ -2,6 +2,7 @@
 // labels, the two upper-casings and the two name keys built on them.
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "listing/listing.h"
 #include "platform/cp437.h"
@@ -94,9 +95,12 @@ void DoorNameKeyInto(std::string_view name, std::string& key) {
 }
 
 void NameKeyInto(std::string_view name, std::string& key) {
-    key.resize(kNameWidth);
-    for (std::size_t k = 0; k < kNameWidth; ++k) {
-        const char c = k < name.size() ? name[k] : ' ';
-        key[k] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c;
-    }
+    // Made in a fixed buffer and copied at once, not written through the string a character at
+    // a time: an import makes a key for every entry on both sides of its merge.
+    char made[kNameWidth];
+    std::memset(made, ' ', kNameWidth);
+    std::memcpy(made, name.data(), std::min(name.size(), kNameWidth));
+    for (char& c : made)
+        c = static_cast<char>(c - (static_cast<unsigned char>(c - 'a') < 26 ? 32 : 0));
+    key.assign(made, kNameWidth);
 }

@@ -7,7 +7,10 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -274,13 +277,18 @@ void CheckBreak() {
 
 // How many characters from `at` are printable ASCII, at most `limit`.
 std::size_t PrintableRun(std::string_view text, std::size_t at, std::size_t limit) {
-    std::size_t n = 0;
-    while (n < limit && at + n < text.size()) {
-        auto character = static_cast<unsigned char>(text[at + n]);
-        if (character < 32 || character >= 127) break;
-        ++n;
+    const std::size_t end = std::min(text.size(), at + limit);
+    std::size_t k = at;
+    // Eight at a time while no byte of them is below 32 (a borrow into its top bit) or above
+    // 126 (its top bit, or one carried into it).
+    constexpr std::uint64_t kEach = 0x0101010101010101, kTops = 0x8080808080808080;
+    for (std::uint64_t word; k + 8 <= end; k += 8) {
+        std::memcpy(&word, text.data() + k, 8);
+        if ((((word - kEach * 32) & ~word) | (word + kEach) | word) & kTops) break;
     }
-    return n;
+    // 32 to 126: one unsigned comparison.
+    while (k < end && static_cast<unsigned char>(text[k] - 32) < 95) ++k;
+    return k - at;
 }
 
 // Printable ASCII characters on the cursor's row, short of its last column: what
@@ -306,9 +314,11 @@ void WriteRun(State& s, std::string_view run) {
             s.plainLength = to;
         }
     }
+    Cell* cells = &screen.At(column, screen.row);
+    const unsigned char attribute = screen.attribute;
     for (std::size_t k = 0; k < run.size(); ++k) {
-        screen.At(column + static_cast<int>(k), screen.row) = {static_cast<unsigned char>(run[k]),
-                                                               screen.attribute};
+        cells[k].character = static_cast<unsigned char>(run[k]);
+        cells[k].attribute = attribute;
     }
     screen.column = last + 1;
 }
@@ -350,9 +360,19 @@ void WriteBytes(std::string_view text) {
     }
 }
 
+// The clock as of the kernel's last tick, which is read without asking the kernel: it is read
+// after every write (a tool's import writes tens of thousands of lines), and a few milliseconds
+// are nothing to a flush every 50.
+Clock::time_point CoarseNow() {
+    timespec now{};
+    if (::clock_gettime(CLOCK_MONOTONIC_COARSE, &now) != 0) return Clock::now();
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(
+        std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec)));
+}
+
 void MaybeFlush() {
     State& s = S();
-    if (s.out.size() > 16384 || Clock::now() - s.lastFlush >= kFlushInterval) SendOut(s);
+    if (s.out.size() > 16384 || CoarseNow() - s.lastFlush >= kFlushInterval) SendOut(s);
 }
 
 void Break() {

@@ -56,16 +56,15 @@ void BackSpace(Screen& screen) {
 
 void ScrollWindow(Screen& screen) {
     if (screen.left == 1 && screen.right == kColumns) {
-        // The window's rows lie one after the other: one move, not a copy cell by cell. A
-        // tool's run scrolls once for every line it shows, tens of thousands in an import.
-        Cell* first = &screen.At(1, screen.top);
-        std::copy(first + kColumns, first + (screen.bottom - screen.top + 1) * kColumns, first);
-    } else {
-        for (int r = screen.top; r < screen.bottom; ++r) {
-            for (int c = screen.left; c <= screen.right; ++c) {
-                screen.At(c, r) = screen.At(c, r + 1);
-            }
-        }
+        // Whole rows: the top one becomes the blank bottom one. A tool's run scrolls once for
+        // every line it shows, tens of thousands in an import.
+        std::rotate(screen.rowAt.begin() + screen.top - 1, screen.rowAt.begin() + screen.top,
+                    screen.rowAt.begin() + screen.bottom);
+        screen.cells[screen.rowAt[screen.bottom - 1]].fill({' ', screen.attribute});
+        return;
+    }
+    for (int r = screen.top; r < screen.bottom; ++r) {
+        for (int c = screen.left; c <= screen.right; ++c) screen.At(c, r) = screen.At(c, r + 1);
     }
     for (int c = screen.left; c <= screen.right; ++c) {
         screen.At(c, screen.bottom) = {' ', screen.attribute};

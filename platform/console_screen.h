@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 #include "platform/console.h"
 
@@ -12,15 +13,25 @@ namespace console {
 constexpr int kColumns = 80;
 constexpr int kRows = 25;
 
+// The stored rows in screen order at first.
+constexpr std::array<std::uint8_t, kRows> kRowsInOrder = [] {
+    std::array<std::uint8_t, kRows> order{};
+    for (int r = 0; r < kRows; ++r) order[r] = static_cast<std::uint8_t>(r);
+    return order;
+}();
+
 struct Screen {
     std::array<std::array<Cell, kColumns>, kRows> cells{};
+    // The stored row that shows at each screen row: a window as wide as the screen scrolls by
+    // turning these, not by moving its cells.
+    std::array<std::uint8_t, kRows> rowAt = kRowsInOrder;
     unsigned char attribute = 7;
     // The window and the cursor, in screen columns and rows (1-based).
     int left = 1, top = 1, right = kColumns, bottom = kRows;
     int column = 1, row = 1;
 
-    Cell& At(int col, int r) { return cells[r - 1][col - 1]; }
-    const Cell& At(int col, int r) const { return cells[r - 1][col - 1]; }
+    Cell& At(int col, int r) { return cells[rowAt[r - 1]][col - 1]; }
+    const Cell& At(int col, int r) const { return cells[rowAt[r - 1]][col - 1]; }
 };
 
 // A blank screen in light grey on black, the whole screen as the window.

@@ -66,12 +66,6 @@ void SortOnScreen(std::vector<ListingRecord>& records) {
     console::SetForeground(15);
 }
 
-void WriteConvertedFile(const std::string& path, const std::vector<ListingRecord>& records) {
-    dos::RecordFile file = dos::RecordFile::Create(path, kListingEntrySize);
-    for (const ListingRecord& record : records) file.Write(record.data());
-    file.Close();
-}
-
 int ImportTextListing(const std::string& dataDirectory, const std::string& templateName,
                       const std::string& textName, const std::string& posterName) {
     ImportTemplate importTemplate;
@@ -91,12 +85,16 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
     // Held as stored records: no more memory than the listing file they make.
     MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"), {}};
     source.records.emplace();
+    // The converted file is made anew before the conversion, as the import always did: the last
+    // import's file is gone, its pages free again, before the converted records take as many.
+    dos::RecordFile converted = dos::RecordFile::Create(source.path, kListingEntrySize);
     ConvertTextListing(*text, importTemplate, posterName, *source.records);
     text->Close();
     SortOnScreen(*source.records);
     // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
     // second import running meanwhile cannot change what this one merges.
-    WriteConvertedFile(source.path, *source.records);
+    converted.WriteMany(source.records->data(), source.records->size());
+    converted.Close();
     return MergeIntoListing(dataDirectory, source);
 }
 

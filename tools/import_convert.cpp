@@ -94,7 +94,10 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
         }
         RecordFromLines(lines, importTemplate, posterName, record);
         take(record);
-        shown = "++ Processing #" + std::to_string(++count) + ": ";
+        // Made in the same string every time, not a new one per entry.
+        shown.assign("++ Processing #");
+        shown += std::to_string(++count);
+        shown += ": ";
         AppendPadRight(shown, RecordName(record), 30);
         console::WriteLine(shown);
     }

@@ -1,6 +1,8 @@
 // The merge of imported entries into the listing and the renumbering after it, as one
 // replacement of the listing under its lock: another node's change made meanwhile is read, not
 // overwritten. On equal name keys the imported entry goes first, so renumbering keeps it.
+#include <cstdint>
+
 #include "listing/listing.h"
 #include "platform/console.h"
 #include "tools/import.h"
@@ -53,7 +55,8 @@ struct MergeCursor {
     }
 };
 
-// Hands every merged entry, in merge order, to `emit` as the cursor that holds it.
+// Hands every merged entry, in merge order, to `emit` as the cursor that holds it, while `emit`
+// says to go on.
 template <typename Emit>
 void MergeEntries(MergeCursor& listing, MergeCursor& source, Emit emit) {
     listing.Rewind();
@@ -62,18 +65,34 @@ void MergeEntries(MergeCursor& listing, MergeCursor& source, Emit emit) {
         bool listingFirst =
             listing.HasCurrent() && (!source.HasCurrent() || listing.key < source.key);
         MergeCursor& from = listingFirst ? listing : source;
-        emit(from);
+        if (!emit(from)) return;
         from.Advance();
     }
 }
 
-// How many entries the listing would hold after the merge and the renumbering.
-int CountAfterRenumbering(MergeCursor& listing, MergeCursor& source) {
-    RenumberState state;
-    MergeEntries(listing, source,
-                 [&](const MergeCursor& from) { KeepRenumberedKey(state, from.Name(), from.key); });
-    return state.count;
-}
+// The names of the merged entries in merge order, kept for their screen lines: one after the
+// other in one string, with their lengths (a stored name has at most 30 characters; none is
+// kept longer than 255).
+struct MergedNames {
+    std::string names;
+    std::vector<std::uint8_t> lengths;
+
+    void Add(std::string_view name) {
+        name = name.substr(0, UINT8_MAX);
+        names += name;
+        lengths.push_back(static_cast<std::uint8_t>(name.size()));
+    }
+    void Show() const {
+        std::string shown;
+        std::size_t at = 0;
+        for (std::uint8_t length : lengths) {
+            shown.assign(names, at, length);
+            shown += " saved to file!";
+            console::WriteLine(shown);
+            at += length;
+        }
+    }
+};
 
 // The merge and the renumbering, with the lock held: writes the new listing to `temp` and says
 // whether it is to take the listing's place; `status` gets a failure's exit status.
@@ -113,32 +132,45 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     }
     if (source.entries) fromSource.entries = &*source.entries;
     if (source.records) fromSource.records = &*source.records;
-    // Counted before anything is written: entry numbers are 16-bit.
-    if (CountAfterRenumbering(fromListing, fromSource) > kMaxEntries) {
+    // One pass merges, renumbers and writes the new listing; its screen lines follow once it is
+    // written, so that an import past 32767 entries (entry numbers are 16-bit) is refused, the
+    // new listing dropped, before any of them shows. A second pass only to count would read the
+    // listing once more.
+    RenumberState state;
+    MergedNames names;
+    bool refused = false;
+    const std::size_t sourceCount = fromSource.records   ? fromSource.records->size()
+                                    : fromSource.entries ? fromSource.entries->size()
+                                                         : 0;
+    const std::size_t mergedAtMost = sourceCount + (listing ? listing->Count() : 0);
+    // Room for every name up front: the pages not written take no memory.
+    names.names.reserve(mergedAtMost * kNameWidth);
+    names.lengths.reserve(mergedAtMost);
+    MergeEntries(fromListing, fromSource, [&](const MergeCursor& from) {
+        names.Add(from.Name());
+        if (KeepRenumberedKey(state, from.Name(), from.key)) {
+            if (state.count > kMaxEntries) {
+                refused = true;
+                return false;
+            }
+            from.WriteRenumbered(temp, state.count);
+        }
+        return true;
+    });
+    merged.Close();
+    if (refused) {
         ShowFailure("!! The listing would pass " + std::to_string(kMaxEntries) +
                     " entries: import refused, nothing changed !!");
-        merged.Close();
         dos::DeleteIfExists(mergedPath);
         status = kToolRefused;
         return false;
     }
-    // The merged entries go through the renumbering on their way to the new listing: written
+    // The merged entries went through the renumbering on their way to the new listing: written
     // to the merge file and read back from it, they would cost two more passes over a file as
-    // large as the listing. The merge file stays for the failures above alone.
-    merged.Close();
+    // large as the listing. The merge file is left behind by the failures above alone.
     dos::DeleteFile(mergedPath);
-    std::string shown;
-    RenumberState state;
-    long mergedCount = 0;
-    MergeEntries(fromListing, fromSource, [&](const MergeCursor& from) {
-        ++mergedCount;
-        if (KeepRenumberedKey(state, from.Name(), from.key)) {
-            from.WriteRenumbered(temp, state.count);
-        }
-        shown.assign(from.Name());
-        shown += " saved to file!";
-        console::WriteLine(shown);
-    });
+    names.Show();
+    const std::size_t mergedCount = names.lengths.size();
 
     ShowRenumberTitle();
     if (mergedCount == 0) {

@@ -158,6 +158,23 @@ __attribute__((noinline)) void RecordFile::Write(const void* record) {
     if (s.pending.size() >= kBufferSize) s.FlushWrites(caller);
 }
 
+__attribute__((noinline)) void RecordFile::WriteMany(const void* records, std::size_t count) {
+    const void* caller = QUILL_CALLER;
+    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    State& s = *state_;
+    if (!s.writable) Fail(kAccessDenied, s.path, "file not open for output", caller);
+    s.DropReadAhead(caller);
+    const auto* in = static_cast<const unsigned char*>(records);
+    const std::size_t bytes = count * s.recordSize;
+    if (s.pending.size() + bytes < kBufferSize) {
+        s.pending.insert(s.pending.end(), in, in + bytes);
+        return;
+    }
+    s.FlushWrites(caller);
+    WriteAll(s.fd, in, bytes, s.path, caller);
+    s.filePos += bytes;
+}
+
 __attribute__((noinline)) void RecordFile::Seek(std::uint64_t index) {
     const void* caller = QUILL_CALLER;
     if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);

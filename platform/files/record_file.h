@@ -35,6 +35,9 @@ class RecordFile {
     void Read(void* record);
     // Writes a record at the current position.
     void Write(const void* record);
+    // Writes `count` records that lie one after the other at `records`, as Write would one by
+    // one; a large block goes to the file at once, not through the buffer.
+    void WriteMany(const void* records, std::size_t count);
     // Moves to record `index` (0-based) for the next read or write.
     void Seek(std::uint64_t index);
     // Number of whole records; a trailing partial record does not count.

@@ -100,8 +100,21 @@ __attribute__((noinline)) bool TextReader::ReadLine(std::string& line, std::size
     const void* caller = QUILL_CALLER;
     if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
+    if (!s.Fill(caller)) {
+        line.clear();
+        return false;
+    }
+    // Most lines lie whole in the buffer, their end with them: taken in one piece.
+    const unsigned char* start = s.buffer.data() + s.pos;
+    const std::size_t inBuffer = s.end - s.pos;
+    const std::size_t whole = LineEndIn(start, inBuffer);
+    if (whole < inBuffer && (start[whole] == '\n' || whole + 1 < inBuffer)) {
+        line.assign(reinterpret_cast<const char*>(start), std::min(whole, maxLength));
+        s.pos += whole + 1;
+        if (start[whole] == '\r' && start[whole + 1] == '\n') ++s.pos;
+        return true;
+    }
     line.clear();
-    if (!s.Fill(caller)) return false;
     for (;;) {
         if (!s.Fill(caller)) return true;
         // The rest of the line that the buffer holds, taken at once: an import reads millions

@@ -38,6 +38,18 @@ TEST(ConsoleRows, AFullWidthWindowScrollsOnlyItsRows) {
     const std::string output = console::TakeOutput();
     EXPECT_NE(output.find("\nline 6\nline 7\n" + std::string(80, '=')), std::string::npos)
         << output.substr(output.size() - 200);
+
+    // A narrower window over the rows that moved scrolls cell by cell within its columns.
+    console::Window(11, 9, 20, 11);
+    console::WriteLine("one");
+    console::WriteLine("two");
+    console::WriteLine("three");
+    EXPECT_EQ(console::RowText(8).substr(0, 7), "line 5 ");
+    EXPECT_EQ(console::RowText(9), "line 6    two       " + std::string(60, ' '));
+    EXPECT_EQ(console::RowText(10), "line 7    three=====" + std::string(60, ' '));
+    EXPECT_EQ(console::RowText(11),
+              std::string(10, '=') + std::string(10, ' ') + std::string(60, '='));
+    EXPECT_EQ(console::RowText(12), "after" + std::string(75, ' '));
 }
 
 } // namespace

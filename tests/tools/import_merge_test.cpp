@@ -91,11 +91,13 @@ TEST(ImportMerge, ResultPastTheLargestEntryNumberIsRefused) {
     std::string before = dir.Read("QUILLARD.BBS");
     console::StartForTest("");
 
-    // Two new names would make 32768: a refusal.
+    // Two new names would make 32768: a refusal, before any merged entry is shown as saved.
     EXPECT_EQ(MergeIntoListing(
                   dir.Path(), MergeSource{"", std::vector<ListingEntry>{Named("A1"), Named("A2")}}),
               kToolRefused);
-    EXPECT_TRUE(Shows(console::TakeOutput(), "32767"));
+    std::string out = console::TakeOutput();
+    EXPECT_TRUE(Shows(out, "32767 entries: import refused, nothing changed"));
+    EXPECT_FALSE(Shows(out, "saved to file!"));
     EXPECT_EQ(dir.Read("QUILLARD.BBS"), before);
     EXPECT_FALSE(dir.Exists("temporv3.DAT"));
     EXPECT_FALSE(dir.Exists("temporv.dat"));
