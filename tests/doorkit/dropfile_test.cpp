@@ -217,6 +217,20 @@ TEST_F(DropFileTest, Door32AndDoorSys) {
     EXPECT_TRUE(call.AnsiOn);
     EXPECT_EQ(call.Node, 3);
 
+    // Long lines: names cut at 35, other lines read up to 255 characters.
+    std::vector<std::string> longLines = DoorSys();
+    longLines[9] = std::string(300, 'a') + " b";
+    longLines[10] = std::string(1000, 'c');
+    Read(longLines, "DOOR.SYS", "\n");
+    EXPECT_EQ(Call().CallerName, "A" + std::string(34, 'a'));
+    EXPECT_EQ(Call().CallerLocation.size(), 255u);
+    std::vector<std::string> longDoor32 = kDoor32;
+    longDoor32[3] = std::string(400, 's');
+    longDoor32[5] = "x " + std::string(400, 'Y');
+    Read(longDoor32, "DOOR32.SYS", "\n");
+    EXPECT_EQ(Call().CallerName, "X Y" + std::string(32, 'y'));
+    EXPECT_EQ(Call().BbsName, std::string(255, 'S'));
+
     // Many hosts write only the first 20 lines: no sysop then.
     std::vector<std::string> twenty = DoorSys();
     twenty.resize(20);
