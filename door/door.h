@@ -162,6 +162,10 @@ bool SameEntry(const ListingEntry& a, const ListingEntry& b);
 // Entry `entryNumber` of the listing as it is now, while it is still the entry the caller chose
 // (ChosenEntry, when that names this number); otherwise ShowEntryMoved and nullopt.
 std::optional<ListingEntry> ReadChosenEntry(const std::string& listingPath, int entryNumber);
+// The entry the caller chose (ChosenEntry, when that names this number) wherever it stands in
+// the listing now, found by its name key and poster; nullopt once it has been removed. Without
+// a chosen entry, entry `entryNumber` as it is now.
+std::optional<ListingEntry> FindChosenEntry(const std::string& listingPath, int entryNumber);
 // Tells the caller that the chosen entry changed on another node and nothing was done.
 void ShowEntryMoved(int entryNumber);
 // The data directory of the listing at `listingPath`, whose lock guards it.

@@ -121,6 +121,20 @@ void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::strin
     doorkit::FossilPresent();
 }
 
+// In local mode there is no caller's program to receive the file, and a protocol program would
+// write its bytes onto the sysop's screen: the sysop is shown where the file is instead.
+void ShowLocalFile(const std::string& fileToSend, std::chrono::system_clock::time_point since) {
+    // Only a file made in this call; otherwise the "not made" report below says so.
+    const std::optional<std::string> made = dos::FindFileMadeSince(fileToSend, since);
+    if (!made) return;
+    PutLine(kRegularTextColor, "Local mode: no protocol is run. The file to send is");
+    PutLine(kHighlightedTextColor, *made);
+    PutText(kRegularTextColor, "Hit a Key!! (the file is removed then) ");
+    GiveUpTimeSlice();
+    doorkit::ReadKey();
+    doorkit::NewLine();
+}
+
 } // namespace
 
 void WriteListingText(const SearchCriteria& criteria, bool complete) {
@@ -175,7 +189,11 @@ void DownloadListing(const SearchCriteria& criteria, bool searchOff) {
 
     PutLineFg(ErrorForeground(), "BBS Listing file to be transferred: " + fileToSend);
     doorkit::NewLine();
-    OfferProtocol(definitions->Protocols, fileToSend, since);
+    if (call.LocalMode) {
+        ShowLocalFile(fileToSend, since);
+    } else {
+        OfferProtocol(definitions->Protocols, fileToSend, since);
+    }
 
     // An archiver that wrote nothing under the expected name, or a listing that was not there
     // to write, leaves nothing of this call to delete: the caller is told and the door goes on.

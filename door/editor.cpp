@@ -90,6 +90,20 @@ bool ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int remov
     return false;
 }
 
+// The save question until it is answered Q, or S for an entry that has a name: an entry is
+// found, ordered and kept by its name, so a blank one is refused and the caller is back on the
+// edit screen to give it one or quit. True for S.
+bool AskSaveOfNamedEntry(ListingEntry& entry) {
+    for (;;) {
+        if (!IsKey(AskSaveOrQuit(), 'S')) return false;
+        if (!RemoveBlanks(entry.name).empty()) return true;
+        PutLine(kErrorMessageColor, "An entry needs a BBS name! Edit it, or Quit without Saving.");
+        doorkit::Delay(2000);
+        EditEntryFields(entry);
+        doorkit::NewLine();
+    }
+}
+
 // Record `number` of the open listing is still the entry `shown`: the number prompt and the
 // save can be minutes apart. The listing is back at its start afterwards.
 bool StillListed(dos::RecordFile& listing, int number, const ListingEntry& shown) {
@@ -111,7 +125,7 @@ void AddEntry(const std::string& listingPath) {
     PromptEntryFields(entry, kAllFields);
     EditEntryFields(entry);
     doorkit::NewLine();
-    if (IsKey(AskSaveOrQuit(), 'S')) InsertEntry(listingPath, entry);
+    if (AskSaveOfNamedEntry(entry)) InsertEntry(listingPath, entry);
 }
 
 void EditEntry(const std::string& listingPath, int entryNumber) {
@@ -121,7 +135,7 @@ void EditEntry(const std::string& listingPath, int entryNumber) {
     const bool mayEdit = EditEntryFields(entry);
     doorkit::NewLine();
     if (!mayEdit) return;
-    if (IsKey(AskSaveOrQuit(), 'S')) ReplaceEntry(listingPath, entryNumber, *shown, entry);
+    if (AskSaveOfNamedEntry(entry)) ReplaceEntry(listingPath, entryNumber, *shown, entry);
 }
 
 void PromptEntryFields(ListingEntry& entry, int selector) {

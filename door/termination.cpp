@@ -68,6 +68,15 @@ void LogTermination(int code) {
     log.Close();
 }
 
+// The node's search result is rebuilt at every start: whatever ends the door, it does not stay
+// behind. A failure here must not hide the end being reported.
+void RemoveSearchResult() {
+    try {
+        dos::DeleteIfExists(SearchResultPath());
+    } catch (const dos::RunTimeError&) {
+    }
+}
+
 } // namespace
 
 std::string HexWord(std::uint16_t value) {
@@ -184,6 +193,7 @@ void ShowFarewell(int code) {
 
 void Trapexit() {
     doorkit::DebugLog("Trapexit Begin");
+    RemoveSearchResult();
     doorkit::ExitInfo& ending = doorkit::Ending();
     if (ending.Error) {
         LogRunTimeError(*ending.Error);

@@ -154,8 +154,14 @@ void ShowEntryFields(const ListingEntry& entry, int selector) {
 
 void ViewEntry(const std::string& listingPath, int entryNumber) {
     ShowScreenTitle(4);
-    const std::optional<ListingEntry> entry = ReadChosenEntry(listingPath, entryNumber);
-    if (!entry) return;
+    // A view changes nothing: the entry chosen is shown wherever another node's change put it.
+    const std::optional<ListingEntry> entry = FindChosenEntry(listingPath, entryNumber);
+    if (!entry) {
+        PutLine(kErrorMessageColor, "Entry # " + std::to_string(entryNumber) +
+                                        " has been removed by another caller meanwhile.");
+        doorkit::Delay(2000);
+        return;
+    }
     ShowEntryFields(*entry, kAllFields);
     doorkit::NewLine();
     PutText(kRegularTextColor, "Hit a Key!!");
@@ -177,6 +183,23 @@ bool RemoveEntry(const std::string& listingPath, int entryNumber, const ListingE
 
 bool SameEntry(const ListingEntry& a, const ListingEntry& b) {
     return DoorNameKey(a.name) == DoorNameKey(b.name) && a.poster == b.poster;
+}
+
+std::optional<ListingEntry> FindChosenEntry(const std::string& listingPath, int entryNumber) {
+    std::optional<ListingEntry> entry = EntryAtPosition(listingPath, entryNumber);
+    const std::optional<ListingEntry>& chosen = Door().ChosenEntry;
+    if (!chosen || chosen->number != entryNumber) return entry;
+    if (entry && SameEntry(*chosen, *entry)) return entry;
+    std::optional<dos::RecordFile> listing =
+        dos::RecordFile::TryOpenRead(listingPath, kListingEntrySize);
+    if (!listing) return std::nullopt;
+    std::optional<ListingEntry> found;
+    while (!found && !listing->Eof()) {
+        ListingEntry candidate = ReadEntry(*listing);
+        if (SameEntry(*chosen, candidate)) found = std::move(candidate);
+    }
+    listing->Close();
+    return found;
 }
 
 std::optional<ListingEntry> ReadChosenEntry(const std::string& listingPath, int entryNumber) {

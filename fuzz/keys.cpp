@@ -1,8 +1,9 @@
 // The caller's keystrokes: the kit's key parser on any bytes, with time passing between them as
 // the bytes say, in code page 437 and UTF-8; then the same bytes typed into ReadKey and InputLine
-// through a link of pipes until the caller hangs up. No escape sequence hands its letters on as
-// keys, no line end is a key but Enter, and InputLine's lines hold printable characters only,
-// within their length.
+// through a link of pipes until the caller hangs up, with a full line's rest carried over or
+// dropped. No escape sequence hands its letters on as keys, no line end is a key but Enter, and
+// InputLine's lines hold printable characters and code page 437 letters only, within their
+// length.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include "fuzz/fuzz_support.h"
@@ -70,10 +71,15 @@ void TypeAll(const std::vector<std::uint8_t>& bytes, bool utf8, int maxLength) {
                 char key = doorkit::ReadKey();
                 FUZZ_CHECK(key != '\n' && key != 0);
             } else {
-                std::string line = doorkit::InputLine(maxLength, 8, 15);
+                const doorkit::Overflow overflow =
+                    round % 3 == 1 ? doorkit::Overflow::CarryToNextLine : doorkit::Overflow::Drop;
+                std::string line = doorkit::InputLine(maxLength, 8, 15, overflow);
                 // A word carried past a full line makes it one longer, never more.
                 FUZZ_CHECK(line.size() <= max + 1);
-                for (char c : line) FUZZ_CHECK(c >= 32 && c <= 126);
+                for (char c : line) {
+                    const auto byte = static_cast<unsigned char>(c);
+                    FUZZ_CHECK((byte >= 32 && byte <= 126) || cp437::IsAccentedLetter(byte));
+                }
             }
         }
     } catch (const Ended& ended) {

@@ -122,10 +122,12 @@ TEST_F(PromptsTest, ANukeOfAnEntryThatMovedSinceThePageWasShownIsRefused) {
               std::string::npos);
     EXPECT_EQ(ListingBytes(), before);
 
-    // The view and the edit say the same and show nothing of the other entry.
+    // The view shows the entry chosen where it stands now; the edit refuses like the nuke.
+    Type(" ");
     ViewEntry(ListingPath(), 2);
     std::string screen = Caller();
-    EXPECT_NE(screen.find("was changed by another caller"), std::string::npos);
+    EXPECT_NE(screen.find("BBB"), std::string::npos);
+    EXPECT_EQ(screen.find("was changed by another caller"), std::string::npos);
     EXPECT_EQ(screen.find("ABC"), std::string::npos);
     EditEntry(ListingPath(), 2);
     screen = Caller();

@@ -50,6 +50,16 @@ TEST_F(DisplayTest, AnsiCallersGetTheAnsFileWhenItExists) {
     EXPECT_EQ(Caller(), "plain page\r\n" + kPause);
 }
 
+TEST_F(DisplayTest, AFormFeedOfAPageClearsAnAnsiCallerWhereItIsALineFeed) {
+    Make("PAGE.ASC", "\fone\r\n\ftwo\r\n");
+    Type("  ");
+    ShowFile(0, 0, 0, "PAGE.ASC", dir_.string() + "/");
+    EXPECT_EQ(Caller(), "\f\x1b[2J\x1b[Hone\r\n\f\x1b[2J\x1b[Htwo\r\n" + kPause);
+    Call().AnsiOn = false;
+    ShowFile(0, 0, 0, "PAGE.ASC", dir_.string() + "/");
+    EXPECT_EQ(Caller(), "\fone\r\n\ftwo\r\n" + kPlainPause);
+}
+
 TEST_F(DisplayTest, ADisplayFileEndsAtTheDosEndOfFileMark) {
     Make("PAGE.ASC", std::string("shown\r\n\x1aSAUCE00 hidden", 22));
     Type(" ");

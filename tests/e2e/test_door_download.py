@@ -13,7 +13,7 @@ import time
 import unittest
 import zipfile
 
-from harness import ENTRY_SIZE, Door, SOURCE_DIR
+from harness import ENTRY_SIZE, Door, SOURCE_DIR, dorinfo
 
 MAKER = "Created by QUILLARD.EXE v3.30 - the Quillard Team"
 ZMODEM = "#Zmodem\r\n@sz\r\n"
@@ -102,6 +102,8 @@ def receive_by_zmodem(door, directory, timeout=60):
 
 class DownloadTestCase(unittest.TestCase):
     def start(self, xfr, args=("/S=0", "/L=BBSLIST"), **kwargs):
+        """A remote caller on the door's standard input and output, unless `drop` says else."""
+        kwargs.setdefault("drop", dorinfo(port="COM1"))
         files = {} if xfr is None else {"QUILLARD.XFR": xfr}
         door = Door(list(args), listing=kwargs.pop("listing", sample_listing()), files=files,
                     **kwargs)
@@ -277,9 +279,33 @@ class DownloadMessagesTest(DownloadTestCase):
         self.quit(door)
 
 
+class LocalModeTest(DownloadTestCase):
+    def test_the_sysop_is_shown_the_file_and_no_protocol_runs(self):
+        door = self.start(ZIP + ZMODEM, drop=dorinfo(port="COM0"))
+        door.send("d")
+        door.wait_for("Choose a Archive Format or [N]one:")
+        door.send("1")
+        door.wait_for("Hit a Key!! (the file is removed then)")
+        shown = self.screen(door)
+        self.assertIn("BBS Listing file to be transferred: BBSLIST.ZIP", shown)
+        # zip names its archive itself: the path shown is the file as it is.
+        self.assertIn("Local mode: no protocol is run. The file to send is\nBBSLIST.zip", shown)
+        self.assertNotIn(b"Choose a Protocol", door.raw)
+        self.assertNotIn(NOW, door.raw)
+        # The archive is there to take while the door waits.
+        with zipfile.ZipFile(door.dir.file("BBSLIST.zip")) as archive:
+            self.assertEqual(archive.namelist(), ["BBSLIST.LST"])
+        door.send(" ")
+        self.back_at_the_browser(door)
+        self.assertNotIn(b"**\x18B", door.raw, "sz never ran")
+        self.assertFalse(door.dir.exists("BBSLIST.zip"))
+        self.quit(door)
+
+
 class CommandLineTest(DownloadTestCase):
     def test_shell_characters_reach_the_program_as_plain_arguments(self):
-        # printf writes each argument in angle brackets; no shell ever sees the line.
+        # printf writes each argument in angle brackets; no shell ever sees the line. The caller
+        # is on COM1, so *P is 1.
         # (The parameters are cut at 75 characters.)
         parameters = ";touch${IFS}pwned $(touch pwned) `touch pwned` a|b>out * 'q' -p*P"
         door = self.start("#Echo\r\n@printf <%s>\\n " + parameters + "\r\n")
@@ -290,7 +316,7 @@ class CommandLineTest(DownloadTestCase):
         out = re.sub(r"\x1b\[[0-9;]*[A-Za-z]", "", door.raw[door.raw.index(NOW):].decode("cp437"))
         arguments = [line.strip()[1:-1] for line in out.splitlines() if line.strip().startswith("<")]
         self.assertEqual(arguments, [
-            ";touch${IFS}pwned", "$(touch", "pwned)", "`touch", "pwned`", "a|b>out", "*", "'q'", "-p0", "BBSLIST.LST"])
+            ";touch${IFS}pwned", "$(touch", "pwned)", "`touch", "pwned`", "a|b>out", "*", "'q'", "-p1", "BBSLIST.LST"])
         self.back_at_the_browser(door)
         for name in ("pwned", "out"):
             self.assertFalse(door.dir.exists(name))

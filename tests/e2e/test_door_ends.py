@@ -209,9 +209,11 @@ class EndTest(DoorTestCase):
 
     def test_hang_up_ends_with_1(self):
         door = self.at_prompt()
+        self.assertTrue(door.dir.exists("bbsrch001.bbs"))
         door.hang_up()
         self.assertEqual(door.wait_exit(), 1)
         self.assert_err_log(door, "QUILL001.ERR", ["Carrier Lost"])
+        self.assertFalse(door.dir.exists("bbsrch001.bbs"), "the search result goes on every end")
 
     def test_hang_up_signal_ends_with_1_while_waiting_for_a_key(self):
         door = self.at_prompt()
@@ -229,6 +231,7 @@ class EndTest(DoorTestCase):
         self.assertGreater(time.time() - started, 1.5)
         self.assert_err_log(door, "QUILL001.ERR", ["User Inactivity Timeout"])
         self.assertIn("QUILLARD v3.30 - Terminate - User inactivity timeout", "\n".join(door.rows()))
+        self.assertFalse(door.dir.exists("bbsrch001.bbs"))
 
     def test_exit_semaphore_ends_with_8(self):
         door = self.at_prompt()

@@ -116,6 +116,14 @@ class EntriesTestCase(unittest.TestCase):
         door.wait_for("Enter Number of the entry you would like to EDIT")
         door.send("%d\r" % number)
 
+    def edit_name(self, door, number, name):
+        """E, the number, and a new name typed at field 1 of the edit screen."""
+        self.edit(door, number)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.send("1")
+        door.wait_for("Enter name of BBS")
+        door.send(name + "\r")
+
     def quit(self, door):
         door.send("q")
         self.assertEqual(door.wait_exit(), 0)
@@ -387,11 +395,7 @@ class EditTest(EntriesTestCase):
         # tools' import made can hold both.
         data = listing(["Aaa", "Bbb", "Caf\u00e9 Board", "CAF\u00c9 BOARD"])
         door = self.start(listing=data)
-        self.edit(door, 1)
-        door.wait_for("[1..9] to change or [E]nd Editing :")
-        door.send("1")
-        door.wait_for("Enter name of BBS")
-        door.send("bbb \r")
+        self.edit_name(door, 1, "bbb ")
         self.end_editing(door, "s")
         door.wait_for("The BBS: bbb  is already listed here!")
         self.page(door, 4)
@@ -425,6 +429,44 @@ class EditTest(EntriesTestCase):
         self.page(door, 4)
         self.assertEqual(self.listing_bytes(door), other)
         self.assertTrue(door.row(5).startswith("[   1] Abc"))
+        self.quit(door)
+
+
+class BlankNameTest(EntriesTestCase):
+    REFUSAL = "An entry needs a BBS name! Edit it, or Quit without Saving."
+
+    def refused(self, door):
+        door.wait_for(self.REFUSAL)
+        row = next(n for n in range(1, 26) if self.REFUSAL in door.row(n))
+        self.assertEqual(colour(door, row, 1), ERROR)
+        door.wait_for("[1..9] to change or [E]nd Editing :")
+
+    def test_an_add_without_a_name_is_refused_until_it_has_one(self):
+        data = listing(["Aaa", "Bbb"])
+        door = self.start(listing=data)
+        self.page(door, 2)
+        self.add(door, "   ", answer="s")
+        self.refused(door)
+        self.assertEqual(self.listing_bytes(door), data, "nothing saved")
+        # Back on the edit screen: the caller gives the name, or quits.
+        door.send("1")
+        door.wait_for("Enter name of BBS")
+        door.send("Ccc\r")
+        self.end_editing(door, "s")
+        self.saved(door, "Ccc")
+        self.page(door, 3)
+        self.assertEqual(numbered(self.listing_bytes(door)), ["1 Aaa", "2 Bbb", "3 Ccc"])
+        self.quit(door)
+
+    def test_an_edit_that_blanks_the_name_is_refused(self):
+        data = listing(["Aaa", "Bbb"])
+        door = self.start(listing=data)
+        self.edit_name(door, 2, " ")
+        self.end_editing(door, "s")
+        self.refused(door)
+        self.end_editing(door, "q")
+        self.page(door, 2)
+        self.assertEqual(self.listing_bytes(door), data)
         self.quit(door)
 
 

@@ -104,6 +104,34 @@ class ViewTest(EntriesTestCase):
         self.quit(door)
 
 
+class MovedViewTest(EntriesTestCase):
+    def view(self, door, number):
+        self.command(door, "i")
+        door.wait_for("Enter Number for the detailed entry")
+        door.send("%d\r" % number)
+
+    def test_the_entry_chosen_is_shown_wherever_it_moved_or_said_to_be_removed(self):
+        door = self.start(listing=listing(["Aaa", "Bbb", "Ccc"]))
+        self.page(door, 3)
+        # Another node adds Abc while this page shows Bbb as 2.
+        replace_listing(door, listing(["Aaa", "Abc", "Bbb", "Ccc"]))
+        self.view(door, 2)
+        door.wait_for("Hit a Key!!")
+        self.assertEqual(door.row(3).rstrip(), "[1] Name      : Bbb")
+        self.assertNotIn("Nothing done", screen(door))
+        door.send(" ")
+        self.page(door, 4)
+        # Another node nukes Bbb while this page shows it as 3.
+        replace_listing(door, listing(["Aaa", "Abc", "Ccc"]))
+        self.view(door, 3)
+        door.wait_for("Entry # 3 has been removed by another caller meanwhile.")
+        row = next(n for n in range(1, 26) if "has been removed" in door.row(n))
+        self.assertEqual(colour(door, row, 1), ERROR)
+        self.assertNotIn("[1] Name", screen(door))
+        self.page(door, 3)
+        self.quit(door)
+
+
 class NukeTest(EntriesTestCase):
     def nuke(self, door, number, answer="y"):
         self.command(door, "n")

@@ -164,9 +164,9 @@ class SearchScreenTest(SearchTestCase):
         door.send("d")
         door.wait_for("[%d Entries]" % ALL)
         self.assertIn("[S]earch", door.row(self.prompt_row(door)))
-        # The download no longer asks complete or searched.
+        # The download no longer asks complete or searched (in local mode it shows the file).
         door.send("d")
-        door.wait_for("Choose a Protocol or [Q]uit:")
+        door.wait_for("Hit a Key!!")
         self.assertNotIn("COMPLETE", "\n".join(door.rows()))
         self.assertIn("BBS Listing file to be transferred: BBSLIST.LST", "\n".join(door.rows()))
         door.send("q")

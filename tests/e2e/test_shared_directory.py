@@ -87,7 +87,8 @@ class SharedDirectoryTest(unittest.TestCase):
                          env={"QUILLARD": self.data + "/"}, cwd=self.data)
 
     def door(self, files=None, env=None):
-        self.put("DORINFO1.DEF", dorinfo())
+        # A remote caller: in local mode the door runs no protocol program.
+        self.put("DORINFO1.DEF", dorinfo(port="COM1"))
         for name, data in (files or {}).items():
             self.put(name, data)
         full_env = {"QUILLARD": self.data + "/", "DOORKIT_LOGDIR": self.data + "/"}
