@@ -23,9 +23,13 @@ def setUpModule():
         VERSION = re.search(r'set\(CPACK_PACKAGE_VERSION "([^"]+)"\)', f.read()).group(1)
     ARCH = subprocess.run(["dpkg", "--print-architecture"], capture_output=True, text=True,
                           check=True).stdout.strip()
-    # The package and cpack's staging go to a directory of this run, not into the build.
-    done = subprocess.run(["cpack", "-G", "DEB", "--config", os.path.join(BUILD_DIR, "CPackConfig.cmake"),
-                           "-B", WORK], capture_output=True, text=True)
+    # The package and cpack's staging go to a directory of this run, not into the build. cpack
+    # first runs make in the build directory, which two test runs of one build would do at once.
+    config = os.path.join(BUILD_DIR, "CPackConfig.cmake")
+    with open(config) as held:
+        fcntl.flock(held, fcntl.LOCK_EX)
+        done = subprocess.run(["cpack", "-G", "DEB", "--config", config, "-B", WORK],
+                              capture_output=True, text=True)
     if done.returncode != 0:
         raise RuntimeError("cpack -G DEB failed:\n" + done.stdout + done.stderr)
     DEB = os.path.join(WORK, "quillard_%s_%s.deb" % (VERSION, ARCH))
