@@ -56,7 +56,7 @@ h1 small{font-size:.75em;font-weight:normal}
 #count.none{@error}
 table,thead,tbody,caption{display:block}
 caption{text-align:left;padding:.2em 0}
-thead{position:sticky;top:0;background:#000}
+thead{position:sticky;top:0;z-index:1;background:#000}
 tr{display:grid;grid-template-columns:@tracks}
 tbody tr{content-visibility:auto;contain-intrinsic-size:auto 3em;border-top:1px solid #333}
 th{text-align:left;padding:.2em .4em;@title}

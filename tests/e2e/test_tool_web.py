@@ -209,16 +209,22 @@ class WebListingTest(unittest.TestCase):
         source = self.dir.read("page.html")
         self.assertFalse(any(b < 32 and b not in b"\n" or b == 127 for b in source))
 
-    def test_narrow_window_shows_cards(self):
+    def test_wide_window_table_and_narrow_window_cards(self):
         page = self.page()
         shape = """var row = document.querySelector('tbody tr'), cell = row.cells[2];
             return [getComputedStyle(row).display, getComputedStyle(cell).display,
                     getComputedStyle(cell, '::before').content,
                     document.querySelector('thead').getBoundingClientRect().height,
                     row.getBoundingClientRect().width <= window.innerWidth];"""
-        with Browser(1280, 900) as browser:
-            wide = browser.open(page).execute_script(shape)
-        self.assertEqual(wide[:3], ["grid", "block", "none"])
+        with Browser(1280, 250) as browser:
+            driver = browser.open(page)
+            self.assertEqual(driver.execute_script(shape)[:3], ["grid", "block", "none"])
+            # Scrolled down, the header cells stay on top of the rows.
+            self.assertTrue(driver.execute_script(
+                "window.scrollTo(0, 300);"
+                "var th = document.querySelector('thead th:nth-child(2)'),"
+                "    r = th.getBoundingClientRect();"
+                "return r.top === 0 && document.elementFromPoint(r.left + 3, r.top + 3) === th;"))
         with Browser(400, 800) as browser:
             driver = browser.open(page)
             self.assertEqual(driver.execute_script(shape),
