@@ -123,6 +123,13 @@ void ReadSearchCriteria(ToolRun& run) {
     run.ListAll = false;
 }
 
+std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirectory) {
+    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+                                                kListingEntrySize);
+    if (!listing) ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
+    return listing;
+}
+
 int RunTool(const std::vector<std::string>& arguments) {
     ToolRun run = ReadToolParameters(arguments);
     // A detailed listing on standard output must not get the screen mixed into it.

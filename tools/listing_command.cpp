@@ -21,13 +21,8 @@ int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria&
     ShowToolHeader();
     ShowCommandTitle("CREATING DETAILED BBS LISTING");
 
-    // Readers take no lock: the listing is only ever replaced whole.
-    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
-                                                kListingEntrySize);
-    if (!listing) {
-        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return kToolFileNotFound;
-    }
+    auto listing = OpenListingToRead(dataDirectory);
+    if (!listing) return kToolFileNotFound;
     dos::TextWriter out = outputName.empty() ? dos::TextWriter::StandardOutput()
                                              : dos::TextWriter::Create(outputName);
     WriteListingHeader(out);

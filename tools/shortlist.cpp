@@ -123,12 +123,8 @@ int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& cr
         return kToolRefused;
     }
 
-    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
-                                                kListingEntrySize);
-    if (!listing) {
-        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return kToolFileNotFound;
-    }
+    auto listing = OpenListingToRead(dataDirectory);
+    if (!listing) return kToolFileNotFound;
     dos::TextWriter plain = dos::TextWriter::Create(baseName + ".ASC");
     dos::TextWriter ansi = dos::TextWriter::Create(baseName + ".ANS");
     WriteHeaders(plain, ansi, mode);

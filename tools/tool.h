@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,6 +52,9 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments);
 std::uint8_t CommandCodeFor(std::string_view commandWord);
 // Reads the search file named by the run into its criteria; `ListAll` when it cannot be opened.
 void ReadSearchCriteria(ToolRun& run);
+// Opens the listing of the data directory for the commands that only read it (no lock: it is
+// only ever replaced whole); nullopt, with "QUILLARD.BBS not found..." shown, when it cannot.
+std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirectory);
 // The whole run: console, QUILLARD, parameters, dispatch. The exit status (kToolDone...).
 int RunTool(const std::vector<std::string>& arguments);
 

@@ -44,13 +44,8 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
                     " needs one (see QUILLKIT without parameters)!");
         return kToolRefused;
     }
-    // Readers take no lock: the listing is only ever replaced whole.
-    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
-                                                kListingEntrySize);
-    if (!listing) {
-        ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
-        return kToolFileNotFound;
-    }
+    auto listing = OpenListingToRead(dataDirectory);
+    if (!listing) return kToolFileNotFound;
     long entries = form.countFirst ? CountSelected(*listing, criteria, listAll) : 0;
 
     dos::TextReplacement file(outputName);
