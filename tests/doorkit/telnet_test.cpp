@@ -1,7 +1,7 @@
 // The socket DOOR32.SYS hands over, spoken as telnet: negotiation answered once and never a key,
 // byte 255 doubled, CR NUL and CR LF one Enter, the peer closing is a lost carrier, a program
-// gets the socket itself; a handle that is no socket leaves the caller on standard input and
-// output.
+// gets the socket itself; a terminal handed over with comm type 1 is a serial line; a handle
+// that is neither leaves the caller on standard input and output.
 #include "kit_fixture.h"
 
 #include <filesystem>
@@ -151,6 +151,33 @@ TEST_F(TelnetLinkTest, AProgramGetsTheSocketWithoutTheTelnetLayer) {
                          "ok");
     Peer("z");
     EXPECT_EQ(ReadKey(), 'z') << "the link is the kit's again afterwards";
+}
+
+TEST_F(TelnetLinkTest, CommType1WithATerminalHandleIsASerialLine) {
+    int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    int line = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(line, 0);
+    Open(line, 1);
+    EXPECT_EQ(kit::S().kind, kit::LinkKind::Serial);
+    EXPECT_EQ(kit::S().serialFd, line);
+    EXPECT_EQ(Call().PortNumber, 0);
+    // Raw mode: the key arrives at once, without a line end.
+    ASSERT_EQ(::write(master, "k", 1), 1);
+    EXPECT_EQ(ReadKey(), 'k');
+    WriteText(0, 7, 0, "\xff");
+    Flush();
+    char buffer[64];
+    ssize_t n = ::read(master, buffer, sizeof buffer);
+    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
+              "\x1b[0;0;37;40m\xff")
+        << "no telnet on a serial line";
+    Init();
+    EXPECT_EQ(::fcntl(line, F_GETFD), 0) << "the host's descriptor stays open";
+    ::close(line);
+    ::close(master);
 }
 
 TEST_F(TelnetLinkTest, AHandleThatIsNoSocketMeansStandardInputAndOutput) {
