@@ -8,7 +8,9 @@ namespace {
 constexpr std::string_view kUsage =
     "Usage: quillard /S=<sec level> /N=<node number> /L=<filename> /R+ | /R-\n"
     "The Quillard BBS listing door. The BBS starts it for one caller in a directory\n"
-    "that holds the drop file DORINFO1.DEF; QUILLARD names the data directory.\n"
+    "that holds the drop file (DORINFO1.DEF, the node's DORINFO<x>.DEF, DOOR32.SYS\n"
+    "or DOOR.SYS, or the one DOORKIT_DROPFILE names); QUILLARD names the data\n"
+    "directory.\n"
     "\n"
     "  /S=<sec level>    callers of this security level or more may nuke entries\n"
     "  /N=<node number>  the node the door runs on (it names the error logs)\n"
