@@ -223,18 +223,31 @@ def zmodem_to_rz(test, receive, send, pending, directory):
     rz = subprocess.Popen(["rz", "-y"], cwd=directory, stdin=subprocess.PIPE,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     test.addCleanup(lambda: rz.poll() is None and rz.kill())
-    os.write(rz.stdin.fileno(), pending)
+
+    def feed(data):
+        # rz may end (done, or giving up on a damaged transfer) between two of these: what it
+        # said before it ended is still read below.
+        try:
+            os.write(rz.stdin.fileno(), data)
+            return True
+        except BrokenPipeError:
+            return False
+
     answered = b""
+    feeding = feed(pending)
     deadline = time.time() + 60
-    while rz.poll() is None and time.time() < deadline and ZFIN not in answered:
-        chunk = receive(0.1)
-        if chunk is None:
-            break
-        if chunk:
-            os.write(rz.stdin.fileno(), chunk)
+    while time.time() < deadline and ZFIN not in answered:
+        if feeding:
+            chunk = receive(0.1)
+            if chunk is None:
+                break
+            if chunk:
+                feeding = feed(chunk)
         ready, _, _ = select.select([rz.stdout], [], [], 0.1)
         if ready:
             chunk = os.read(rz.stdout.fileno(), 65536)
+            if not chunk:
+                break  # rz has ended and all it wrote is read
             answered = (answered + chunk)[-64:]
             send(chunk)
     if rz.poll() is None:

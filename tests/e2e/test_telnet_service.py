@@ -3,6 +3,7 @@ at the same time get their own nodes, browse and quit; a dropped connection is a
 that node's log; the same service run per connection under socat; and the telnet filtering."""
 
 import os
+import random
 import re
 import signal
 import socket
@@ -11,7 +12,7 @@ import time
 import unittest
 
 from harness import program
-from telnet_support import SCRIPT, ServiceTestCase, free_port, load_service
+from telnet_support import SCRIPT, ServiceTestCase, free_port, load_service, read_until
 
 
 def listening(port):
@@ -130,6 +131,23 @@ class StopTest(ServiceTestCase):
                                  r"up; door ended with status 1 \(Alice Archer, 127\.0\.0\.1:\d+\)")
                 self.assertFalse(os.path.exists(state))
                 self.assertFalse(os.path.exists("/proc/%d" % door))
+
+    def test_a_stop_that_comes_as_a_session_ends_is_taken(self):
+        # The session's end wakes the service, which then goes back to wait for calls: a stop
+        # that comes in between must not wait for the next call. The moment is hit only now and
+        # then, hence the rounds.
+        for attempt in range(40):
+            with self.subTest(attempt=attempt):
+                port = self.serve()
+                sock = self.connect(port)
+                read_until(sock, b"Your first and last name: ")
+                sock.close()
+                deadline = time.time() + 20
+                while self.service_log().count("hung up before the door started") <= attempt:
+                    self.assertLess(time.time(), deadline, self.service_log())
+                time.sleep(random.random() * 0.002)
+                self.service.terminate()
+                self.assertEqual(self.service.wait(10), 0)
 
     def door_process(self, directory):
         for pid in filter(str.isdigit, os.listdir("/proc")):
