@@ -45,6 +45,11 @@ constexpr Column kColumns[] = {
     {"Comments", "minmax(16ch,4fr)"},
 };
 
+// The rows go in groups of this many, a tbody each, and the browser skips the groups off the
+// screen (content-visibility) rather than each row: with every row its own skipped box, any
+// change of a row laid out and hit-tested all 32,767 of them again, 0.2 to 1 s a frame.
+constexpr long kRowsPerGroup = 100;
+
 // @role words stand for the colours of the scheme's roles.
 constexpr std::string_view kStylesheet =
     R"(body{margin:0;padding:.8em;background:#000;@regular;font:15px/1.35 "DejaVu Sans Mono",Menlo,Consolas,monospace}
@@ -58,18 +63,20 @@ table,thead,tbody,caption{display:block}
 caption{text-align:left;padding:.2em 0}
 thead{position:sticky;top:0;z-index:1;background:#000}
 tr{display:grid;grid-template-columns:@tracks}
-tbody tr{content-visibility:auto;contain-intrinsic-size:auto 3em;border-top:1px solid #333}
+tbody{content-visibility:auto;contain-intrinsic-size:auto calc(var(--rows,@rows)*3em)}
+tbody tr{border-top:1px solid #333}
 th{text-align:left;padding:.2em .4em;@title}
 td{padding:.2em .4em;white-space:pre-wrap;overflow-wrap:anywhere}
 td.n{text-align:right;@number}
 td.b{@name}
 td.p{@phone}
 td.l{@location}
-tr[hidden]{display:none}
+tbody[hidden],tr[hidden]{display:none}
 @media (max-width:700px){
 thead{position:absolute;width:1px;height:1px;overflow:hidden;clip:rect(0 0 0 0)}
 tr,td{display:block}
-tbody tr{margin:0 0 .7em;border:1px solid #555;contain-intrinsic-size:auto 12em}
+tbody{contain-intrinsic-size:auto calc(var(--rows,@rows)*12em)}
+tbody tr{margin:0 0 .7em;border:1px solid #555}
 td{padding:.1em .5em}
 td:empty{display:none}
 td.n,td.b{display:inline-block;font-weight:bold}
@@ -92,17 +99,12 @@ std::string Stylesheet(const ColorScheme& scheme) {
     }
     auto role = [&](ColorRole r) { return CssOf(scheme.bytes[r]); };
     const std::pair<std::string_view, std::string> words[] = {
-        {"@regular", role(kRegularTextColor)},
-        {"@title", role(kTitleColor)},
-        {"@prompted", role(kPromptedFieldColor)},
-        {"@highlighted", role(kHighlightedTextColor)},
-        {"@error", role(kErrorMessageColor)},
-        {"@number", role(kEntryNumberColor)},
-        {"@name", role(kBbsNameColor)},
-        {"@phone", role(kPhoneNumberColor)},
-        {"@location", role(kLocationColor)},
-        {"@tracks", tracks},
-        {"@labels", labels},
+        {"@regular", role(kRegularTextColor)},    {"@title", role(kTitleColor)},
+        {"@prompted", role(kPromptedFieldColor)}, {"@highlighted", role(kHighlightedTextColor)},
+        {"@error", role(kErrorMessageColor)},     {"@number", role(kEntryNumberColor)},
+        {"@name", role(kBbsNameColor)},           {"@phone", role(kPhoneNumberColor)},
+        {"@location", role(kLocationColor)},      {"@tracks", tracks},
+        {"@rows", std::to_string(kRowsPerGroup)}, {"@labels", labels},
     };
     std::string css;
     for (std::size_t at = 0; at < kStylesheet.size();) {
@@ -122,29 +124,52 @@ std::string Stylesheet(const ColorScheme& scheme) {
     return css;
 }
 
-// Finds the rows whose texts contain what is typed, without regard to case or accents.
+// Finds the rows whose texts contain what is typed, without regard to case or accents. A pass
+// yields to the browser every few milliseconds and gives way to the next keystroke, so typing
+// never freezes the page; the count is written when the pass is done.
 constexpr std::string_view kFilterScript = R"(
 (function () {
   var bar = document.getElementById("filterbar"), box = document.getElementById("filter"),
       count = document.getElementById("count"),
-      rows = document.getElementById("listing").tBodies[0].rows, texts = [];
+      groups = document.getElementById("listing").tBodies, texts = [], shownIn = [], total = 0,
+      pass = 0;
   function fold(s) {
     return s.normalize("NFD").replace(/[\u0300-\u036f]/g, "").toLowerCase();
   }
-  for (var i = 0; i < rows.length; i++) {
-    var cells = rows[i].cells, parts = [];
-    for (var j = 0; j < cells.length; j++) parts.push(cells[j].textContent);
-    texts.push(fold(parts.join("\n")));
+  for (var g = 0; g < groups.length; g++) {
+    var rows = groups[g].rows;
+    texts.push([]);
+    for (var i = 0; i < rows.length; i++) {
+      var cells = rows[i].cells, parts = [];
+      for (var j = 0; j < cells.length; j++) parts.push(cells[j].textContent);
+      texts[g].push(fold(parts.join("\n")));
+    }
+    total += rows.length;
   }
   function show() {
-    var wanted = fold(box.value.trim()), shown = 0;
-    for (var i = 0; i < rows.length; i++) {
-      var hit = texts[i].indexOf(wanted) >= 0;
-      if (rows[i].hidden === hit) rows[i].hidden = !hit;
-      if (hit) shown++;
-    }
-    count.textContent = shown + " of " + rows.length + (rows.length === 1 ? " entry" : " entries");
-    count.className = shown ? "" : "none";
+    var wanted = fold(box.value.trim()), mine = ++pass, g = 0, shown = 0;
+    (function slice() {
+      if (mine !== pass) return;
+      for (var until = performance.now() + 8; g < groups.length && performance.now() < until; g++) {
+        var rows = groups[g].rows, here = 0;
+        for (var i = 0; i < rows.length; i++) {
+          var hit = texts[g][i].indexOf(wanted) >= 0;
+          if (rows[i].hidden === hit) rows[i].hidden = !hit;
+          if (hit) here++;
+        }
+        // A group without a shown row takes no room; off the screen, a group is as high as
+        // its shown rows are estimated to be.
+        if (shownIn[g] !== here) {
+          shownIn[g] = here;
+          groups[g].hidden = !here;
+          groups[g].style.setProperty("--rows", here);
+        }
+        shown += here;
+      }
+      if (g < groups.length) return setTimeout(slice, 0);
+      count.textContent = shown + " of " + total + (total === 1 ? " entry" : " entries");
+      count.className = shown ? "" : "none";
+    })();
   }
   box.addEventListener("input", show);
   bar.hidden = false;
@@ -230,12 +255,18 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
                      const std::string& pageName) {
     ColorScheme scheme =
         ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName)).value_or(kDoorDefaultColors);
+    long written = 0;
     WebForm form{
         .title = "CREATING BBS LISTING WEB PAGE",
         .madeText = "Web Page",
         .countFirst = true,
         .begin = [&](std::string& out, long entries) { Begin(out, entries, scheme); },
-        .entry = Entry,
+        .entry =
+            [&](std::string& out, const ListingRecord& record) {
+                if (written > 0 && written % kRowsPerGroup == 0) out += "</tbody>\n<tbody>\n";
+                Entry(out, record);
+                ++written;
+            },
         .end = End,
     };
     return WriteWebListing(dataDirectory, criteria, listAll, pageName, form);

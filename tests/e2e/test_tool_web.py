@@ -14,6 +14,7 @@ import unittest
 from selenium.common.exceptions import NoAlertPresentException
 from selenium.webdriver.common.by import By
 from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
 
 from browser import Browser
 from harness import ScratchDir, program, run_plain
@@ -188,6 +189,32 @@ class WebListingTest(unittest.TestCase):
                         box.send_keys(typed)
                     self.assertEqual(driver.execute_script(SHOWN_NAMES), names)
                     self.assertEqual(count.text, "%d of 6 entries" % len(names))
+
+    def test_filter_of_a_full_listing_ends_on_the_last_text_typed(self):
+        # 32,767 entries: a pass over them spans several slices, so a keystroke arriving during
+        # one ends it; the rows go in groups, the last one short, one group without a match.
+        towns = ["York, PA", "New York, NY", "Yonkers, NY", "Albany, NY", "Troy, NY"]
+        def town(n):
+            return "Utica, NY" if 201 <= n <= 300 else towns[n % 5]
+        count = 32767
+        self.dir.write("QUILLARD.BBS", b"".join(
+            encode(n, name="Board %05d" % n, location=town(n)) for n in range(1, count + 1)))
+        page = self.page()
+        shown_numbers = """return Array.from(document.querySelectorAll('tbody tr'))
+            .filter(function (row) { return row.checkVisibility(); })
+            .map(function (row) { return +row.cells[0].textContent; });"""
+        with Browser() as browser:
+            driver = browser.open(page)
+            box = driver.find_element(By.ID, "filter")
+            counted = driver.find_element(By.ID, "count")
+            for keys, typed in ((["yo"], "yo"), (["nk"], "yonk"), ([Keys.BACKSPACE] * 2, "yo"),
+                                ([Keys.CONTROL + "a", Keys.BACKSPACE], "")):
+                with self.subTest(typed=typed):
+                    box.send_keys(*keys)
+                    numbers = [n for n in range(1, count + 1) if typed in town(n).lower()]
+                    WebDriverWait(driver, 60).until(
+                        lambda _: counted.text == "%d of %d entries" % (len(numbers), count))
+                    self.assertEqual(driver.execute_script(shown_numbers), numbers)
 
     def test_hostile_texts_are_shown_as_text(self):
         page = self.page()
