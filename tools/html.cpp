@@ -33,7 +33,7 @@ struct Column {
     std::string_view track;
 };
 constexpr Column kColumns[] = {
-    {"No.", "6ch"},
+    {"No.", "7ch"}, // five digits and the cell's padding
     {"BBS name", "minmax(12ch,2fr)"},
     {"Phone number", "15ch"},
     {"Location", "minmax(12ch,2fr)"},
