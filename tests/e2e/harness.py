@@ -273,6 +273,15 @@ def _text_field(value, capacity):
     return bytes([len(value)]) + value + b"\0" * (capacity - len(value))
 
 
+def read_log(directory, name):
+    """The text of an error log ("QUILL001.ERR") in `directory`, or None when there is none."""
+    path = os.path.join(directory, name)
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read().decode("cp437")
+
+
 def entry_record(number, name, poster="", comments=(), **fields):
     """One 452-byte listing record; `fields` are sysop, location, phone, software, baud, hours,
     networks (texts, code page 437)."""
@@ -338,12 +347,7 @@ class Door:
         return getattr(self.term, name)
 
     def log(self, name):
-        """The text of an error log ("QUILL001.ERR"), or None when there is none."""
-        path = os.path.join(self.logdir, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read().decode("cp437")
+        return read_log(self.logdir, name)
 
     def logs(self):
         return sorted(os.listdir(self.logdir))

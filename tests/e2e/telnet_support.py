@@ -10,7 +10,7 @@ import subprocess
 import time
 import unittest
 
-from harness import SOURCE_DIR, ScratchDir, Terminal, program
+from harness import SOURCE_DIR, ScratchDir, Terminal, program, read_log
 
 SCRIPT = os.path.join(SOURCE_DIR, "serve-telnet")
 
@@ -135,11 +135,7 @@ class ServiceTestCase(unittest.TestCase):
             return log.read()
 
     def log(self, name):
-        path = os.path.join(self.logs, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read().decode("cp437")
+        return read_log(self.logs, name)
 
     def wait_log(self, text, timeout=20):
         deadline = time.time() + timeout

@@ -15,7 +15,7 @@ import time
 import tty
 import unittest
 
-from harness import SOURCE_DIR, ScratchDir, Terminal, dorinfo, program, sample_records
+from harness import SOURCE_DIR, ScratchDir, Terminal, dorinfo, program, read_log, sample_records
 from test_door_download import NOW, ZFIN, entries, listing_text
 from test_door_entries import decode
 
@@ -67,11 +67,7 @@ class SocketHost:
             return f.read().decode("cp437")
 
     def log(self, name):
-        path = os.path.join(self.logs, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read().decode("cp437")
+        return read_log(self.logs, name)
 
     def close(self):
         self.server.close()
