@@ -30,7 +30,7 @@ std::string CallerPage(std::string_view bytes) {
     std::string out;
     for (char c : bytes) {
         out += c;
-        if (c == '\f') out += "\x1b[2J\x1b[H";
+        if (c == '\f') out += kit::kClearAndHome;
     }
     return out;
 }

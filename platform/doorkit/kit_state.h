@@ -21,6 +21,9 @@ namespace doorkit::kit {
 
 using Clock = std::chrono::steady_clock;
 
+// Clears an ANSI screen and homes the cursor, which ESC[2J alone does not do on every terminal.
+inline constexpr std::string_view kClearAndHome = "\x1b[2J\x1b[H";
+
 enum class LinkKind {
     None,   // not opened yet (before GetDorinfo), or could not be opened
     Local,  // COM0: the terminal is caller and local screen

@@ -138,7 +138,7 @@ std::string ColorSequence(int background, int foreground, int blink) {
 }
 
 std::string LocalClearBytes() {
-    std::string bytes = "\x1b[2J\x1b[H";
+    std::string bytes(kit::kClearAndHome);
     if (S().statusShown) bytes += StatusLineBytes();
     return bytes;
 }
@@ -202,7 +202,7 @@ void ClearScreen() {
     // line feed, so an ANSI caller is cleared by the sequences as well, in the colours the local
     // screen is cleared in, and homed, which ESC[2J alone does not do there.
     std::string caller = s.settings.StatusLineOn || !AnsiCaller() ? "\f" : "";
-    if (AnsiCaller()) caller += ColorSequence(0, 7, 0) + "\x1b[2J\x1b[H";
+    if (AnsiCaller()) caller += ColorSequence(0, 7, 0) + std::string(kit::kClearAndHome);
     s.localAttribute = 7;
     Emit(caller, ColorSequence(0, 7, 0) + LocalClearBytes());
 }
