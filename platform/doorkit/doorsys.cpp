@@ -20,7 +20,7 @@ DropFile ReadDoorSys(const DropLines& lines) {
     drop.security = static_cast<std::uint16_t>(lines.Number(15, "security level") & 0xFFFF);
     drop.minutes = lines.Number(19, "minutes left");
     std::string graphics = lines.Text(20, "graphics");
-    drop.ansi = graphics == "GR" || graphics == "gr";
+    drop.ansi = cp437::UpperText(graphics) == "GR";
     if (lines.Count() >= 35)
         SplitFullName(lines.Text(35, "sysop's name"), drop.sysopFirst, drop.sysopLast);
     // A host that keeps no real names may leave line 10 empty and write the alias.

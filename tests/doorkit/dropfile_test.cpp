@@ -300,8 +300,11 @@ TEST_F(DropFileTest, GraphicsOfEachKind) {
         EXPECT_EQ(Call().RipGraphics, c.rip) << "DOOR32.SYS emulation " << c.emulation;
         EXPECT_FALSE(Call().RipOn) << "RipOn stays the door's";
     }
-    for (const auto& [graphics, ansi] :
-         {std::pair<std::string, bool>{"GR", true}, {"NG", false}, {"7E", false}, {"gr", true}}) {
+    for (const auto& [graphics, ansi] : {std::pair<std::string, bool>{"GR", true},
+                                         {"NG", false},
+                                         {"7E", false},
+                                         {"gr", true},
+                                         {"Gr", true}}) {
         std::vector<std::string> lines = DoorSys();
         lines[19] = graphics;
         Read(lines, "DOOR.SYS");
