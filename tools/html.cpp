@@ -255,17 +255,15 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
                      const std::string& pageName) {
     ColorScheme scheme =
         ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName)).value_or(kDoorDefaultColors);
-    long written = 0;
     WebForm form{
         .title = "CREATING BBS LISTING WEB PAGE",
         .madeText = "Web Page",
         .countFirst = true,
         .begin = [&](std::string& out, long entries) { Begin(out, entries, scheme); },
         .entry =
-            [&](std::string& out, const ListingRecord& record) {
-                if (written > 0 && written % kRowsPerGroup == 0) out += "</tbody>\n<tbody>\n";
+            [](std::string& out, const ListingRecord& record, long before) {
+                if (before > 0 && before % kRowsPerGroup == 0) out += "</tbody>\n<tbody>\n";
                 Entry(out, record);
-                ++written;
             },
         .end = End,
     };

@@ -7,7 +7,7 @@
 
 namespace {
 
-void Entry(std::string& out, const ListingRecord& record, bool& first) {
+void Entry(std::string& out, const ListingRecord& record, bool first) {
     using namespace entry_offset;
     auto text = [&](std::string_view key, std::size_t offset, std::size_t capacity) {
         out += ",\"";
@@ -16,7 +16,6 @@ void Entry(std::string& out, const ListingRecord& record, bool& first) {
         AppendJsonString(out, TextView(record.data() + offset, capacity));
     };
     out += first ? "\n{\"number\":" : ",\n{\"number\":";
-    first = false;
     out += std::to_string(RecordNumber(record));
     text("name", kName, kNameWidth);
     text("phone", kPhone, kPhoneWidth);
@@ -41,12 +40,12 @@ void Entry(std::string& out, const ListingRecord& record, bool& first) {
 
 int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
                      const std::string& fileName) {
-    bool first = true;
     WebForm form{
         .title = "CREATING BBS LISTING JSON FILE",
         .madeText = "JSON File",
         .begin = [](std::string& out, long) { out += '['; },
-        .entry = [&](std::string& out, const ListingRecord& record) { Entry(out, record, first); },
+        .entry = [](std::string& out, const ListingRecord& record,
+                    long before) { Entry(out, record, before == 0); },
         .end = [](std::string& out) { out += "\n]\n"; },
     };
     return WriteWebListing(dataDirectory, criteria, listAll, fileName, form);

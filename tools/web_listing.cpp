@@ -58,7 +58,7 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
     while (!listing->Eof()) {
         listing->Read(record.data());
         if (!listAll && !RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) continue;
-        form.entry(out, record);
+        form.entry(out, record, written);
         ++written;
         if (out.size() >= kChunk) {
             file.Writer().Write(out);

@@ -9,13 +9,14 @@
 #include "listing/records.h"
 
 // One web form of the listing: its title bar, whether its start needs the number of entries,
-// and what it writes before, for and after the selected entries. Each writer appends to `out`.
+// and what it writes before, for and after the selected entries. Each writer appends to `out`;
+// `before` is the number of entries written ahead of this one.
 struct WebForm {
     std::string_view title;
     std::string_view madeText; // "** The <madeText> <name> has been created..."
     bool countFirst = false;
     std::function<void(std::string& out, long entries)> begin;
-    std::function<void(std::string& out, const ListingRecord& record)> entry;
+    std::function<void(std::string& out, const ListingRecord& record, long before)> entry;
     std::function<void(std::string& out)> end;
 };
 
