@@ -20,16 +20,12 @@ struct DropEnded {
 
 inline int FuzzDropFile(const std::uint8_t* data, std::size_t size, const std::string& name) {
     static const std::string path = [&] {
-        // A directory of its own, without entering it: libFuzzer reads seeds by relative paths.
-        char pattern[] = "/tmp/quill-fuzz-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr) std::abort();
-        std::string dir = pattern;
         ::unsetenv("DOORKIT_PORT");
         ::unsetenv("DOORKIT_LOCAL");
         ::unsetenv("DOORKIT_SYSOP");
         ::unsetenv("DOORKIT_BBSNAME");
         SilenceStandardOutput();
-        std::string file = dir + "/" + name;
+        std::string file = ScratchDirectory() + "/" + name;
         ::setenv("DOORKIT_DROPFILE", file.c_str(), 1);
         return file;
     }();

@@ -14,8 +14,9 @@ constexpr std::size_t kRipFlag = 2276;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string directory = fuzz::EnterScratchDirectory();
     if (size > 3 * kRecordSize) return 0;
+    // The door reads the file by a fixed name in the current directory.
+    fuzz::InScratchDirectory here;
     FILE* file = std::fopen("EXITINFO.BBS", "wb");
     if (file == nullptr) std::abort();
     if (size > 0 && std::fwrite(data, 1, size, file) != size) std::abort();

@@ -1,11 +1,13 @@
 // What the fuzz targets share: the fuzzer's bytes as a file that the platform's readers open by
-// name (a memory file, so no disk is touched per run), a scratch directory, and a quiet console.
+// name (a memory file, so no disk is touched per run), a scratch directory for what they write,
+// and a quiet console.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <fcntl.h>
@@ -42,13 +44,40 @@ class MemoryFile {
     std::string path_;
 };
 
-// A directory of its own for targets whose reader takes a fixed name in the current directory.
-inline std::string EnterScratchDirectory() {
-    char pattern[] = "/tmp/quill-fuzz-XXXXXX";
-    const char* dir = ::mkdtemp(pattern);
-    if (dir == nullptr || ::chdir(dir) != 0) std::abort();
+// A directory of its own, made once per process and removed when it ends, so that replaying the
+// seeds in the suite leaves nothing behind.
+inline const std::string& ScratchDirectory() {
+    // Never destroyed: the removal at exit still needs the name.
+    static const std::string& dir = *[] {
+        char pattern[] = "/tmp/quill-fuzz-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) std::abort();
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(ScratchDirectory(), ignored);
+        });
+        return new std::string(pattern);
+    }();
     return dir;
 }
+
+// The scratch directory as the current one for the length of one input, for a reader that takes
+// a fixed name there. The way back matters: libFuzzer reads its inputs by the paths it was given,
+// which may be relative to where it started.
+class InScratchDirectory {
+  public:
+    InScratchDirectory() : back_(::open(".", O_RDONLY | O_DIRECTORY)) {
+        if (back_ < 0 || ::chdir(ScratchDirectory().c_str()) != 0) std::abort();
+    }
+    ~InScratchDirectory() {
+        if (::fchdir(back_) != 0) std::abort();
+        ::close(back_);
+    }
+    InScratchDirectory(const InScratchDirectory&) = delete;
+    InScratchDirectory& operator=(const InScratchDirectory&) = delete;
+
+  private:
+    int back_;
+};
 
 // The tool's screens go to standard output; thousands of runs a second must not flood it.
 inline void SilenceStandardOutput() {

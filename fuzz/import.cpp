@@ -2,11 +2,10 @@
 // sorted by name and merged into a listing, and the same bytes as a listing-format source. Fields
 // stay within their widths, and the listing the merge leaves keeps its rules: numbered 1 to n, in
 // name-key order, no key twice.
-#include <fuzzer/FuzzedDataProvider.h>
-
+#include "tools/import.h"
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_support.h"
 #include "listing/listing.h"
-#include "tools/import.h"
 
 namespace {
 
@@ -45,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string directory = [] {
         ::setenv("QUILLARD_NOFSYNC", "1", 1);
         fuzz::SilenceStandardOutput();
-        return fuzz::EnterScratchDirectory() + "/";
+        return fuzz::ScratchDirectory() + "/";
     }();
     if (size > 32 * 1024) return 0;
-    FuzzedDataProvider provider(data, size);
-    const std::string templateText = provider.ConsumeRandomLengthString(4096);
+    fuzz::FuzzInput input(data, size);
+    const std::string templateText = input.TakeString(4096);
     templateFile.Set(reinterpret_cast<const std::uint8_t*>(templateText.data()),
                      templateText.size());
-    const std::vector<std::uint8_t> text = provider.ConsumeRemainingBytes<std::uint8_t>();
+    const std::vector<std::uint8_t> text = input.TakeRest();
     textFile.Set(text.data(), text.size());
 
     ImportTemplate importTemplate;

@@ -4,8 +4,7 @@
 // dropped. No escape sequence hands its letters on as keys, no line end is a key but Enter, and
 // InputLine's lines hold printable characters and code page 437 letters only, within their
 // length.
-#include <fuzzer/FuzzedDataProvider.h>
-
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/doorkit/kit_state.h"
 
@@ -103,10 +102,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     (void)once;
     if (size > 64 * 1024) return 0;
-    FuzzedDataProvider provider(data, size);
-    const bool utf8 = provider.ConsumeBool();
-    const int maxLength = provider.ConsumeIntegralInRange<int>(-1, 80);
-    const std::vector<std::uint8_t> bytes = provider.ConsumeRemainingBytes<std::uint8_t>();
+    fuzz::FuzzInput input(data, size);
+    const bool utf8 = input.TakeBool();
+    const int maxLength = input.TakeInt(-1, 80);
+    const std::vector<std::uint8_t> bytes = input.TakeRest();
     ParseAll(bytes, false);
     ParseAll(bytes, true);
     TypeAll(bytes, utf8, maxLength);

@@ -44,7 +44,7 @@ void DecodeRecords(const std::uint8_t* data, std::size_t size) {
 }
 
 void ReadAsFiles(const std::uint8_t* data, std::size_t size, fuzz::MemoryFile& file,
-                 fuzz::MemoryFile& result) {
+                 const std::string& result) {
     file.Set(data, size);
     const std::uint64_t whole = size / kListingEntrySize;
     try {
@@ -92,12 +92,12 @@ void ReadAsFiles(const std::uint8_t* data, std::size_t size, fuzz::MemoryFile& f
 
     // The door's search result from these bytes, every entry with no search set.
     SearchCriteria none;
-    FUZZ_CHECK(BuildSearchResult(file.Path(), result.Path(), none) == static_cast<long>(whole));
+    FUZZ_CHECK(BuildSearchResult(file.Path(), result, none) == static_cast<long>(whole));
     SearchCriteria some;
     some.switches[static_cast<std::size_t>(size % 8)] = true;
     some.keywords[static_cast<std::size_t>(size % 8)] =
         size > 0 ? std::string(1, static_cast<char>(data[0] & 0x5F)) : "";
-    FUZZ_CHECK(BuildSearchResult(file.Path(), result.Path(), some) <= static_cast<long>(whole));
+    FUZZ_CHECK(BuildSearchResult(file.Path(), result, some) <= static_cast<long>(whole));
 
     // The colour file: nine bytes or a read past the end, never more.
     try {
@@ -113,7 +113,9 @@ void ReadAsFiles(const std::uint8_t* data, std::size_t size, fuzz::MemoryFile& f
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static fuzz::MemoryFile file;
-    static fuzz::MemoryFile result;
+    // A file of its own: the result is made new, as the door makes it, which a memory file
+    // named through /proc cannot be.
+    static const std::string result = fuzz::ScratchDirectory() + "/QUILLARD.SCH";
     if (size > 64 * kListingEntrySize) return 0;
     DecodeRecords(data, size);
     ReadAsFiles(data, size, file, result);

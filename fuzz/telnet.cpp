@@ -2,27 +2,26 @@
 // where the fuzzer says. Answers are whole negotiations only, a refusal is given at most once per
 // option and side, data escaped for the caller comes back unchanged without answers, and no
 // data byte is made up.
-#include <fuzzer/FuzzedDataProvider.h>
-
 #include <set>
 #include <utility>
 
+#include "fuzz/fuzz_input.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/doorkit/telnet.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size > 64 * 1024) return 0;
-    FuzzedDataProvider provider(data, size);
+    fuzz::FuzzInput input(data, size);
     doorkit::kit::TelnetCodec codec;
     std::string received, replies = codec.Offer();
     FUZZ_CHECK(replies.size() == 6);
     replies.clear();
     std::size_t total = 0;
-    while (provider.remaining_bytes() > 0) {
-        std::string chunk = provider.ConsumeRandomLengthString(64);
+    while (input.Remaining() > 0) {
+        std::string chunk = input.TakeString(64);
         total += chunk.size();
         codec.Receive(chunk, received, replies);
-        if (provider.ConsumeBool()) codec.Reset();
+        if (input.TakeBool()) codec.Reset();
     }
     FUZZ_CHECK(received.size() <= total);
     FUZZ_CHECK(replies.size() % 3 == 0);
