@@ -209,3 +209,14 @@ void ColourEditor(const std::string& dataDirectory, std::string_view version) {
     console::WriteLine();
     console::WriteLine();
 }
+
+namespace {
+
+int RunColors(const ToolRun& run) {
+    ColourEditor(run.DataDirectory, kToolVersion);
+    return kToolDone;
+}
+
+} // namespace
+
+extern const ToolCommand kColorsCommand{"COLORS", 8, ToolNeeds::Directory, RunColors};

@@ -1,86 +1,48 @@
 // The start of a QUILLKIT run: the console, the data directory from QUILLARD, the parameters,
 // and the one table of command words through which every command is reached. A command word
 // selects the last table word that occurs anywhere in it, so POSTERSLISTING runs POSTERS.
+#include <cctype>
+
 #include "listing/listing.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "tools/tool.h"
 #include "tools/tool_screen.h"
 
+// The table: each command's entry is defined in the command's own file. In the order of the
+// substring tests, a later match overriding an earlier one; a new command is one line here.
+#define QUILLKIT_COMMANDS(COMMAND)                                                                 \
+    COMMAND(kSearchFileCommand)                                                                    \
+    COMMAND(kListingCommand)                                                                       \
+    COMMAND(kImportCommand)                                                                        \
+    COMMAND(kRenumberCommand)                                                                      \
+    COMMAND(kShortListCommand)                                                                     \
+    COMMAND(kPostersCommand)                                                                       \
+    COMMAND(kColorsCommand)                                                                        \
+    COMMAND(kHtmlCommand)                                                                          \
+    COMMAND(kJsonCommand)
+
+#define QUILLKIT_DECLARE_COMMAND(entry) extern const ToolCommand entry;
+QUILLKIT_COMMANDS(QUILLKIT_DECLARE_COMMAND)
+
 namespace {
 
 constexpr std::uint8_t kUsageCode = 1;
-constexpr std::uint8_t kListingCode = 3;
 
-// What a command needs of the data directory, checked before it runs: a directory that is not
-// there, or a listing that cannot be read, ends the run with the run-time error naming it.
-enum class Needs { Nothing, Directory, Listing };
-
-struct ToolCommand {
-    std::string_view word;
-    std::uint8_t code;
-    Needs needs;
-    int (*run)(ToolRun& run); // the exit status
-};
-
-// In the order of the substring tests: a later match overrides an earlier one.
-constexpr ToolCommand kToolCommands[] = {
-    {"SEARCHFILE", 2, Needs::Nothing,
-     [](ToolRun&) {
-         CreateSearchFile();
-         return kToolDone;
-     }},
-    {"LISTING", kListingCode, Needs::Listing,
-     [](ToolRun& run) {
-         ReadSearchCriteria(run);
-         return WriteDetailedListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
-     }},
-    {"IMPORT", 4, Needs::Listing,
-     [](ToolRun& run) {
-         return ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName);
-     }},
-    {"RENUMBER", 5, Needs::Listing,
-     [](ToolRun& run) { return RenumberListing(run.DataDirectory); }},
-    {"SHORTLIST", 6, Needs::Listing,
-     [](ToolRun& run) {
-         ReadSearchCriteria(run);
-         return WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll,
-                                  ShortListingMode::Short, run.TextName);
-     }},
-    {"POSTERS", 7, Needs::Listing,
-     [](ToolRun& run) {
-         run.ListAll = true;
-         return WriteShortListing(run.DataDirectory, run.Criteria, run.ListAll,
-                                  ShortListingMode::Posters, run.TextName);
-     }},
-    {"COLORS", 8, Needs::Directory,
-     [](ToolRun& run) {
-         ColourEditor(run.DataDirectory, kToolVersion);
-         return kToolDone;
-     }},
-    {"HTML", 9, Needs::Listing,
-     [](ToolRun& run) {
-         ReadSearchCriteria(run);
-         return WriteHtmlListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
-     }},
-    {"JSON", 10, Needs::Listing,
-     [](ToolRun& run) {
-         ReadSearchCriteria(run);
-         return WriteJsonListing(run.DataDirectory, run.Criteria, run.ListAll, run.TextName);
-     }},
-};
+#define QUILLKIT_LIST_COMMAND(entry) &entry,
+constexpr const ToolCommand* kToolCommands[] = {QUILLKIT_COMMANDS(QUILLKIT_LIST_COMMAND)};
 
 void CheckWhatTheCommandNeeds(const ToolCommand& command, const std::string& dataDirectory) {
-    if (command.needs == Needs::Nothing) return;
+    if (command.needs == ToolNeeds::Nothing) return;
     dos::CheckDataDirectory(dataDirectory);
-    if (command.needs == Needs::Listing) {
+    if (command.needs == ToolNeeds::Listing) {
         dos::CheckReadableIfPresent(dos::JoinPath(dataDirectory, "quillard.bbs"));
     }
 }
 
 const ToolCommand* CommandOfCode(std::uint8_t code) {
-    for (const ToolCommand& command : kToolCommands) {
-        if (command.code == code) return &command;
+    for (const ToolCommand* command : kToolCommands) {
+        if (command->code == code) return command;
     }
     return nullptr;
 }
@@ -89,8 +51,8 @@ const ToolCommand* CommandOfCode(std::uint8_t code) {
 
 std::uint8_t CommandCodeFor(std::string_view commandWord) {
     std::uint8_t code = kUsageCode;
-    for (const ToolCommand& command : kToolCommands) {
-        if (commandWord.find(command.word) != std::string_view::npos) code = command.code;
+    for (const ToolCommand* command : kToolCommands) {
+        if (commandWord.find(command->word) != std::string_view::npos) code = command->code;
     }
     return code;
 }
@@ -105,22 +67,31 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments) {
     // The first three characters are meant to be "/P=" but are not looked at.
     std::string poster = parameter(3);
     run.PosterName = UpperCopy(poster.size() > 3 ? poster.substr(3) : "");
+    if (!arguments.empty()) run.Parameters.assign(arguments.begin() + 1, arguments.end());
     run.CommandCode = arguments.empty() ? kUsageCode : CommandCodeFor(run.CommandWord);
     return run;
 }
 
-void ReadSearchCriteria(ToolRun& run) {
-    // The search file is named as typed, relative to the current directory, not the data one.
-    auto file = dos::RecordFile::TryOpenRead(run.SearchFileName, kSearchCriteriaSize);
-    if (!file) {
-        run.ListAll = true;
-        return;
-    }
+ListingSelection ReadSearchCriteria(const std::string& searchFileName) {
+    auto file = dos::RecordFile::TryOpenRead(searchFileName, kSearchCriteriaSize);
+    if (!file) return {};
     CriteriaRecord record;
     file->Read(record.data());
     file->Close();
-    run.Criteria = DecodeCriteria(record);
-    run.ListAll = false;
+    return {DecodeCriteria(record), false};
+}
+
+std::optional<std::string> ToolOption(const ToolRun& run, char letter) {
+    for (const std::string& parameter : run.Parameters) {
+        bool marked = parameter.size() >= 2 && (parameter[0] == '/' || parameter[0] == '-');
+        if (!marked || std::toupper(static_cast<unsigned char>(parameter[1])) !=
+                           std::toupper(static_cast<unsigned char>(letter))) {
+            continue;
+        }
+        if (parameter.size() == 2) return std::string();
+        if (parameter[2] == '=') return parameter.substr(3);
+    }
+    return std::nullopt;
 }
 
 std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirectory) {
@@ -132,8 +103,9 @@ std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirector
 
 int RunTool(const std::vector<std::string>& arguments) {
     ToolRun run = ReadToolParameters(arguments);
+    const ToolCommand* command = CommandOfCode(run.CommandCode);
     // A detailed listing on standard output must not get the screen mixed into it.
-    bool listingToStandardOutput = run.CommandCode == kListingCode && run.TextName.empty();
+    bool listingToStandardOutput = command == &kListingCommand && run.TextName.empty();
     console::Init(listingToStandardOutput);
     console::Window(1, 1, 80, 25);
     console::ClearScreen();
@@ -146,7 +118,7 @@ int RunTool(const std::vector<std::string>& arguments) {
         run.DataDirectory = dos::DataDirectoryFromEnvironment();
         console::ClearScreen();
         console::SetForeground(11);
-        if (const ToolCommand* command = CommandOfCode(run.CommandCode)) {
+        if (command) {
             CheckWhatTheCommandNeeds(*command, run.DataDirectory);
             status = command->run(run);
         } else {

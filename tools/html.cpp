@@ -269,3 +269,14 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
     };
     return WriteWebListing(dataDirectory, criteria, listAll, pageName, form);
 }
+
+namespace {
+
+int RunHtml(const ToolRun& run) {
+    ListingSelection selection = ReadSearchCriteria(run.SearchFileName);
+    return WriteHtmlListing(run.DataDirectory, selection.Criteria, selection.ListAll, run.TextName);
+}
+
+} // namespace
+
+extern const ToolCommand kHtmlCommand{"HTML", 9, ToolNeeds::Listing, RunHtml};

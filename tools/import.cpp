@@ -119,3 +119,13 @@ int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
     }
     return kToolRefused;
 }
+
+namespace {
+
+int RunImport(const ToolRun& run) {
+    return ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName);
+}
+
+} // namespace
+
+extern const ToolCommand kImportCommand{"IMPORT", 4, ToolNeeds::Listing, RunImport};

@@ -50,3 +50,14 @@ int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& cri
     };
     return WriteWebListing(dataDirectory, criteria, listAll, fileName, form);
 }
+
+namespace {
+
+int RunJson(const ToolRun& run) {
+    ListingSelection selection = ReadSearchCriteria(run.SearchFileName);
+    return WriteJsonListing(run.DataDirectory, selection.Criteria, selection.ListAll, run.TextName);
+}
+
+} // namespace
+
+extern const ToolCommand kJsonCommand{"JSON", 10, ToolNeeds::Listing, RunJson};

@@ -42,3 +42,15 @@ int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria&
     console::WriteLine();
     return kToolDone;
 }
+
+namespace {
+
+int RunListing(const ToolRun& run) {
+    ListingSelection selection = ReadSearchCriteria(run.SearchFileName);
+    return WriteDetailedListing(run.DataDirectory, selection.Criteria, selection.ListAll,
+                                run.TextName);
+}
+
+} // namespace
+
+extern const ToolCommand kListingCommand{"LISTING", 3, ToolNeeds::Listing, RunListing};

@@ -109,3 +109,13 @@ int RenumberListing(const std::string& dataDirectory) {
     }
     return status;
 }
+
+namespace {
+
+int RunRenumber(const ToolRun& run) {
+    return RenumberListing(run.DataDirectory);
+}
+
+} // namespace
+
+extern const ToolCommand kRenumberCommand{"RENUMBER", 5, ToolNeeds::Listing, RunRenumber};

@@ -149,3 +149,14 @@ void CreateSearchFile() {
         console::WriteLine("       !!!   NO SEARCH FILE CREATED   !!!");
     }
 }
+
+namespace {
+
+int RunSearchFile(const ToolRun&) {
+    CreateSearchFile();
+    return kToolDone;
+}
+
+} // namespace
+
+extern const ToolCommand kSearchFileCommand{"SEARCHFILE", 2, ToolNeeds::Nothing, RunSearchFile};

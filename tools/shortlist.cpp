@@ -156,3 +156,21 @@ int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& cr
     console::WriteLine();
     return kToolDone;
 }
+
+namespace {
+
+int RunShortList(const ToolRun& run) {
+    ListingSelection selection = ReadSearchCriteria(run.SearchFileName);
+    return WriteShortListing(run.DataDirectory, selection.Criteria, selection.ListAll,
+                             ShortListingMode::Short, run.TextName);
+}
+
+// The posters of every entry: no search file is read.
+int RunPosters(const ToolRun& run) {
+    return WriteShortListing(run.DataDirectory, {}, true, ShortListingMode::Posters, run.TextName);
+}
+
+} // namespace
+
+extern const ToolCommand kShortListCommand{"SHORTLIST", 6, ToolNeeds::Listing, RunShortList};
+extern const ToolCommand kPostersCommand{"POSTERS", 7, ToolNeeds::Listing, RunPosters};

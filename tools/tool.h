@@ -38,9 +38,28 @@ struct ToolRun {
     std::string TextName;       // parameter 2 as typed; IMPORT's mode word
     std::string SearchFileName; // parameter 3 as typed, or "sniggle.sht"; IMPORT's source
     std::string PosterName;     // parameter 4 upper-cased without its first three characters
+    std::vector<std::string> Parameters; // every parameter after the command word, as typed
     std::uint8_t CommandCode = 0;
+};
+
+// What a command needs of the data directory, checked before it runs: a directory that is not
+// there, or a listing that cannot be read, ends the run with the run-time error naming it.
+enum class ToolNeeds { Nothing, Directory, Listing };
+
+// One command of the table. Each command's file defines its entry as
+//     extern const ToolCommand kRenumberCommand{"RENUMBER", 5, ToolNeeds::Listing, RunRenumber};
+// and tools/dispatch.cpp lists it by name.
+struct ToolCommand {
+    std::string_view word; // found anywhere in the command word, in capitals
+    std::uint8_t code;     // the command's number, unique in the table
+    ToolNeeds needs;
+    int (*run)(const ToolRun& run); // gives the run's exit status
+};
+
+// The entries a search file selects: every entry when the file cannot be opened.
+struct ListingSelection {
     SearchCriteria Criteria;
-    bool ListAll = false;
+    bool ListAll = true;
 };
 
 // --- the start of a run (dispatch.cpp) --------------------------------------------------------
@@ -50,8 +69,11 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments);
 // The code of a command word by the substring rule: the last word of the table that occurs in it
 // wins; 1 (the usage screen) when none does.
 std::uint8_t CommandCodeFor(std::string_view commandWord);
-// Reads the search file named by the run into its criteria; `ListAll` when it cannot be opened.
-void ReadSearchCriteria(ToolRun& run);
+// Reads the search file, named as typed relative to the current directory (not the data one).
+ListingSelection ReadSearchCriteria(const std::string& searchFileName);
+// The value of a "/X=value" or "-X=value" parameter after the command word (the letter in either
+// case, the value as typed), or of a bare "/X" or "-X" (an empty value); nullopt when absent.
+std::optional<std::string> ToolOption(const ToolRun& run, char letter);
 // Opens the listing of the data directory for the commands that only read it (no lock: it is
 // only ever replaced whole); nullopt, with "QUILLARD.BBS not found..." shown, when it cannot.
 std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirectory);

@@ -2,6 +2,7 @@
 of the installed sample data, the installed telnet service finding the installed door by itself,
 and every installed manual page opened with man -l."""
 
+import glob
 import os
 import re
 import shutil
@@ -182,9 +183,11 @@ class ManualPagesTest(unittest.TestCase):
             self.assertRegex(door, r"(?m)^ +%s" % re.escape(option))
         for code in ("0", "1", "2", "3", "4", "7", "8", "9", "255"):
             self.assertRegex(door, r"(?m)^ +%s +\S" % code)
-        with open(os.path.join(SOURCE_DIR, "tools", "dispatch.cpp")) as f:
-            words = re.findall(r'\{"([A-Z]+)", ', f.read())
-        self.assertEqual(len(words), 9, words)
+        words = []
+        for file in glob.glob(os.path.join(SOURCE_DIR, "tools", "*.cpp")):
+            with open(file) as f:
+                words += re.findall(r'const ToolCommand k\w+\{"([A-Z]+)", ', f.read())
+        self.assertGreaterEqual(len(words), 9, words)
         tool = self.man("quillkit")
         for word in words:
             self.assertRegex(tool, r"(?m)^ +%s\b" % word)

@@ -60,30 +60,45 @@ TEST(ToolDispatch, Parameters) {
 
 TEST(ToolDispatch, SearchFile) {
     ScratchDir dir;
-    ToolRun run;
-    run.SearchFileName = dir / "missing.sht";
-    ReadSearchCriteria(run);
-    EXPECT_TRUE(run.ListAll);
+    EXPECT_TRUE(ReadSearchCriteria(dir / "missing.sht").ListAll);
 
     SearchCriteria criteria;
     criteria.switches[2] = true;
     criteria.keywords[2] = "YORK";
     CriteriaRecord record = EncodeCriteria(criteria);
     dir.Write("find.sht", std::string(record.begin(), record.end()) + std::string(176, 'z'));
-    run.SearchFileName = dir / "find.sht";
-    ReadSearchCriteria(run);
-    EXPECT_FALSE(run.ListAll);
-    EXPECT_EQ(run.Criteria, criteria);
+    ListingSelection selection = ReadSearchCriteria(dir / "find.sht");
+    EXPECT_FALSE(selection.ListAll);
+    EXPECT_EQ(selection.Criteria, criteria);
 
     // A search file shorter than one record is a failed read, not "list everything".
     dir.Write("short.sht", std::string(100, '\0'));
-    run.SearchFileName = dir / "short.sht";
     try {
-        ReadSearchCriteria(run);
+        ReadSearchCriteria(dir / "short.sht");
         FAIL() << "no run-time error";
     } catch (const dos::RunTimeError& e) {
         EXPECT_EQ(e.Number(), 100);
     }
+}
+
+TEST(ToolDispatch, OptionsAfterTheCommandWord) {
+    ToolRun run = ReadToolParameters(
+        {"html", "page.html", "/b=North Star BBS", "-Q", "/tmp/x.sht", "-B=second", "/X"});
+    struct Case {
+        char letter;
+        std::optional<std::string> value;
+    };
+    const Case cases[] = {
+        {'B', "North Star BBS"}, // the first of two, its letter in either case
+        {'b', "North Star BBS"},
+        {'Q', ""}, // a bare flag
+        {'X', ""},
+        {'T', std::nullopt}, // a path is no option
+        {'P', std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ToolOption(run, c.letter), c.value) << c.letter;
+    // The command word itself is never an option.
+    EXPECT_EQ(ToolOption(ReadToolParameters({"/Q"}), 'Q'), std::nullopt);
 }
 
 TEST(ToolUsage, PausesWhenTheWindowIsFullThenShowsTheRest) {
