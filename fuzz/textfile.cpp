@@ -1,7 +1,8 @@
 // The text file reader that every text input goes through (drop file, templates, text listings,
 // QUILLARD.XFR, search and help files): lines end at CR LF, LF or a lone CR, are cut at the
-// length asked for, and never hold a line end.
+// length asked for, and never hold a line end; and the conversion of a UTF-8 line.
 #include "fuzz/fuzz_support.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,6 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         while (reader.ReadLine(line, cut)) {
             FUZZ_CHECK(line.size() <= cut);
             FUZZ_CHECK(line.find_first_of("\r\n") == std::string::npos);
+            // A line of a UTF-8 text listing: one byte a character, shorter than its UTF-8.
+            std::string converted = cp437::FromUtf8(line);
+            FUZZ_CHECK(converted.size() <= line.size());
+            if (cp437::IsUtf8BeyondAscii(line)) FUZZ_CHECK(converted.size() < line.size());
             ++lines;
         }
         FUZZ_CHECK(reader.Eof());

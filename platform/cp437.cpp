@@ -34,6 +34,33 @@ void AppendCodePoint(std::string& out, char32_t c) {
     }
 }
 
+// The character that starts at `at`, and its length; nullopt for a byte that starts no
+// well-formed character (a stray continuation, an overlong form, a surrogate, past U+10FFFF).
+struct Utf8Character {
+    char32_t value;
+    std::size_t length;
+};
+
+std::optional<Utf8Character> Utf8CharacterAt(std::string_view text, std::size_t at) {
+    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    unsigned char lead = byte(at);
+    if (lead < 0x80) return Utf8Character{lead, 1};
+    std::size_t length = lead >= 0xC2 && lead <= 0xDF   ? 2
+                         : lead >= 0xE0 && lead <= 0xEF ? 3
+                         : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                        : 0;
+    if (length == 0 || at + length > text.size()) return std::nullopt;
+    char32_t value = lead & (0x7F >> length);
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return std::nullopt;
+        value = (value << 6) | (byte(at + i) & 0x3F);
+    }
+    constexpr char32_t kShortest[] = {0, 0, 0x80, 0x800, 0x10000};
+    bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+    if (value < kShortest[length] || surrogate || value > 0x10FFFF) return std::nullopt;
+    return Utf8Character{value, length};
+}
+
 } // namespace
 
 char32_t ToUnicode(unsigned char byte) {
@@ -71,6 +98,29 @@ std::string ToUtf8(std::string_view text) {
 
 void AppendUtf8(std::string& out, unsigned char byte) {
     AppendCodePoint(out, ToUnicode(byte));
+}
+
+std::string FromUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t at = 0; at < text.size();) {
+        auto character = Utf8CharacterAt(text, at);
+        auto byte = character ? FromUnicode(character->value) : std::nullopt;
+        out += byte ? static_cast<char>(*byte) : '?';
+        at += character ? character->length : 1;
+    }
+    return out;
+}
+
+bool IsUtf8BeyondAscii(std::string_view text) {
+    bool beyond = false;
+    for (std::size_t at = 0; at < text.size();) {
+        auto character = Utf8CharacterAt(text, at);
+        if (!character) return false;
+        beyond = beyond || character->length > 1;
+        at += character->length;
+    }
+    return beyond;
 }
 
 void Utf8Decoder::Reset() {

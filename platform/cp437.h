@@ -59,6 +59,12 @@ std::optional<unsigned char> FromUnicode(char32_t c);
 std::string ToUtf8(std::string_view text);
 // The UTF-8 form of one code page 437 character, appended to `out`.
 void AppendUtf8(std::string& out, unsigned char byte);
+// The code page 437 form of a UTF-8 text, a character for a character: one the code page lacks
+// becomes "?", and so does each byte that is no part of a well-formed UTF-8 character.
+std::string FromUtf8(std::string_view text);
+// Whether the text is well-formed UTF-8 holding a character beyond ASCII: a text of today's
+// editors. Code page 437 letters are single bytes that seldom form such sequences.
+bool IsUtf8BeyondAscii(std::string_view text);
 
 // Collects UTF-8 bytes into characters, one byte at a time (keys arrive so).
 class Utf8Decoder {

@@ -31,4 +31,38 @@ TEST(Cp437, ControlBytesAreShownAsQuestionMarks) {
         << "letters, box characters and printable ASCII stay";
 }
 
+TEST(Cp437, Utf8TextsConvertCharacterByCharacter) {
+    struct Case {
+        std::string utf8, cp437;
+        bool beyondAscii;
+    } cases[] = {
+        {"Caf\xC3\xA9 Z\xC3\xBCrich BBS", "Caf\x82 Z\x81rich BBS", true},
+        {"Zo\xC3\xAB M\xC3\xBCller", "Zo\x89 M\x81ller", true},
+        {"plain ASCII", "plain ASCII", false},
+        {"", "", false},
+        {"\xE2\x95\x94\xE2\x95\x90\xC3\x9F", "\xC9\xCD\xE1", true}, // box characters, sharp s
+        {"\xE2\x82\xAC 5 \xC5\x81\xC3\xB3"
+         "d\xC5\xBA",
+         "? 5 ?\xA2"
+         "d?",
+         true},                            // none in 437
+        {"\xF0\x9F\x98\x80!", "?!", true}, // four bytes, one "?"
+        // Bytes that are no well-formed UTF-8: each one "?", and the text is not UTF-8.
+        {"Caf\x82 Z\x81rich", "Caf? Z?rich", false}, // a code page 437 text
+        {"\xC0\xAF", "??", false},                   // an overlong "/"
+        {"\xED\xA0\x80", "???", false},              // a surrogate
+        {"\xF4\x90\x80\x80", "????", false},         // past U+10FFFF
+        {"ab\xC3", "ab?", false},                    // cut short at the end
+        {"\xC3(", "?(", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp437::FromUtf8(c.utf8), c.cp437) << c.utf8;
+        EXPECT_EQ(cp437::IsUtf8BeyondAscii(c.utf8), c.beyondAscii) << c.utf8;
+    }
+    // Every character of the code page comes back from its UTF-8 form.
+    std::string all;
+    for (int byte = 32; byte < 256; ++byte) all += static_cast<char>(byte);
+    EXPECT_EQ(cp437::FromUtf8(cp437::ToUtf8(all)), all);
+}
+
 } // namespace
