@@ -123,6 +123,11 @@ int RunTool(const std::vector<std::string>& arguments) {
             status = command->run(run);
         } else {
             ShowUsage();
+            // A misspelt word is a failure, or a cron line with a typo would pass for done.
+            if (!arguments.empty() && !arguments[0].empty()) {
+                console::AlsoToStandardError("\"" + arguments[0] + "\" names no command");
+                status = kToolRefused;
+            }
         }
     }
     console::SetForeground(7);

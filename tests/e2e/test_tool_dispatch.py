@@ -59,14 +59,25 @@ class ToolDispatchTest(unittest.TestCase):
             term.close()
 
     def test_usage_without_a_command(self):
-        for args in ([], ["help"], [""]):
+        # Nothing typed is a request for the screen; a word naming no command is a mistake that a
+        # cron job must see.
+        cases = [([], 0, b""), ([""], 0, b""), (["help"], 1, b'"help" names no command\n'),
+                 (["LISTNG", "x.txt"], 1, b'"LISTNG" names no command\n'),
+                 (["RENUMBR"], 1, b'"RENUMBR" names no command\n'),
+                 (["list"], 1, b'"list" names no command\n')]
+        for args, expected, message in cases:
             with self.subTest(args=args):
                 # No terminal and no input: the pause passes and the whole screen is written.
                 status, out, err = run_kit(self.dir.path, *args)
-                self.assertEqual(status, 0, err)
+                self.assertEqual((status, err), (expected, message))
                 lines = out.decode("cp437").splitlines()
                 self.assertIn("Command Line Parameters :", lines)
                 self.assertIn(" Color Schemes available.", lines)
+                self.assertFalse(self.dir.exists("x.txt"))
+        # The substring rule stays: a word holding a command word runs it.
+        status, out, err = run_kit(self.dir.path, "nojson", "n.json")
+        self.assertEqual(status, 0, err)
+        self.assertTrue(self.dir.exists("n.json"))
 
     def test_quillard_missing_or_empty(self):
         for env in ({}, {"QUILLARD": ""}):
