@@ -12,7 +12,8 @@
 //
 // Colours are PC colour numbers: background 0-7 (8-15 act as 0-7), foreground 0-15, blink 0 or
 // not 0. Texts are code page 437 bytes. DOORKIT_CHARSET=utf8 translates them for the caller, and
-// UTF-8 keys back into code page 437 where it has the character. The terminal of local mode
+// UTF-8 keys back into code page 437 where it has the character; with cp437 the UTF-8 form of
+// a letter code page 437 has is still taken as that letter. The terminal of local mode
 // follows DOORKIT_CHARSET too, or, when it is unset, the locale (LC_ALL, LC_CTYPE, LANG: UTF-8
 // or not); a local screen beside a remote caller follows the locale.
 #pragma once

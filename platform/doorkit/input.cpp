@@ -30,6 +30,7 @@ constexpr std::chrono::milliseconds kSequenceWait{1000};
 
 void KeyParser::Reset() {
     decoder_.Reset();
+    lead_.reset();
     state_ = State::Normal;
     sequenceLength_ = 0;
     afterCarriageReturn_ = false;
@@ -57,8 +58,41 @@ void KeyParser::Key(unsigned char byte) {
     keys_.push_back(byte);
 }
 
+namespace {
+
+// The lead bytes of two-byte UTF-8 sequences are box characters in code page 437, which no
+// field takes, so a code page 437 caller's typing means what it did.
+bool MayLeadUtf8Letter(unsigned char byte) {
+    return byte >= 0xC2 && byte <= 0xDF;
+}
+
+// The code page 437 letter that a two-byte UTF-8 sequence spells, if it spells one.
+std::optional<unsigned char> Utf8Letter(unsigned char lead, unsigned char next) {
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    char32_t c = (static_cast<char32_t>(lead & 0x1F) << 6) | (next & 0x3F);
+    std::optional<unsigned char> mapped = cp437::FromUnicode(c);
+    if (mapped && cp437::IsAccentedLetter(*mapped)) return mapped;
+    return std::nullopt;
+}
+
+} // namespace
+
 void KeyParser::Feed(unsigned char byte, Clock::time_point now) {
-    if (!utf8_) return FeedDecoded(byte, now);
+    if (!utf8_) {
+        if (lead_) {
+            unsigned char lead = *lead_;
+            lead_.reset();
+            if (std::optional<unsigned char> letter = Utf8Letter(lead, byte))
+                return FeedDecoded(*letter, now);
+            FeedDecoded(lead, now);
+        }
+        if (MayLeadUtf8Letter(byte)) {
+            lead_ = byte;
+            leadStart_ = now;
+            return;
+        }
+        return FeedDecoded(byte, now);
+    }
     std::optional<char32_t> c = decoder_.Feed(byte);
     if (!c) return;
     // A character that code page 437 lacks is no key.
@@ -124,16 +158,29 @@ void KeyParser::FeedDecoded(unsigned char byte, Clock::time_point now) {
 }
 
 std::optional<Clock::time_point> KeyParser::Deadline() const {
+    std::optional<Clock::time_point> deadline;
     switch (state_) {
-    case State::Normal: return std::nullopt;
-    case State::Escape: return sequenceStart_ + S().times.EscapeWait;
-    default: return sequenceStart_ + kSequenceWait;
+    case State::Normal: break;
+    case State::Escape: deadline = sequenceStart_ + S().times.EscapeWait; break;
+    default: deadline = sequenceStart_ + kSequenceWait; break;
     }
+    if (lead_ && (!deadline || leadStart_ + kSequenceWait < *deadline))
+        deadline = leadStart_ + kSequenceWait;
+    return deadline;
 }
 
 void KeyParser::Expire(Clock::time_point now) {
     std::optional<Clock::time_point> deadline = Deadline();
     if (!deadline || now < *deadline) return;
+    if (lead_ && now >= leadStart_ + kSequenceWait) {
+        // Nothing followed: the box character it is.
+        unsigned char lead = *lead_;
+        lead_.reset();
+        FeedDecoded(lead, now);
+        deadline = Deadline();
+        if (!deadline || now < *deadline) return;
+    }
+    if (state_ == State::Normal) return;
     if (state_ == State::Escape) Key(kEscape);
     state_ = State::Normal;
 }

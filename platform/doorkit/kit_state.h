@@ -40,7 +40,9 @@ struct LinkChoice {
 };
 
 // Turns the bytes a terminal sends into keys: escape sequences read whole and dropped, CR LF
-// and CR NUL as one Enter, UTF-8 folded into code page 437 where the character has a byte.
+// and CR NUL as one Enter, UTF-8 folded into code page 437 where the character has a byte. A
+// code page 437 parser still takes the two-byte UTF-8 form of a letter that code page 437 has:
+// hosts translate the door's output for a UTF-8 caller but pass his keys on as he typed them.
 class KeyParser {
   public:
     explicit KeyParser(bool utf8 = false) : utf8_(utf8) {}
@@ -60,6 +62,9 @@ class KeyParser {
 
     bool utf8_;
     cp437::Utf8Decoder decoder_;
+    // Code page 437: a byte that may lead a UTF-8 letter, held until the next one shows.
+    std::optional<unsigned char> lead_;
+    Clock::time_point leadStart_{};
     State state_ = State::Normal;
     int sequenceLength_ = 0;
     Clock::time_point sequenceStart_{};

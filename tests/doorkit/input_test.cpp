@@ -91,6 +91,33 @@ TEST_F(KitTest, Utf8KeysMapBackIntoCodePage437) {
     EXPECT_EQ(InputLine(10, 0, 15), "az");
 }
 
+TEST_F(KitTest, ACodePage437LinkStillTakesTheUtf8FormOfItsLetters) {
+    // Hosts translate the door's output for a UTF-8 caller and pass his keys on unchanged.
+    Call().AnsiOn = false;
+    const std::string stored = "Caf\x82 Montr\x82"
+                               "al \x85\x8e\xe1";
+    struct Case {
+        const char* name;
+        std::string keys;
+    };
+    const Case cases[] = {
+        {"typed in UTF-8", "Caf\u00e9 Montr\u00e9al \u00e0\u00c4\u00df"},
+        {"typed in code page 437", stored},
+        {"with box characters between", "Caf\x82\xc9\xcd Montr\x82"
+                                        "al \xda\x85\x8e\xe1\xdf"},
+    };
+    for (const Case& c : cases) {
+        Type(c.keys + "\r");
+        EXPECT_EQ(InputLine(30, 0, 15), stored) << c.name;
+        Caller();
+    }
+    // Keys as typed: a lead byte before what is no letter, and one that nothing follows.
+    Type("\xc2\xa7\xc3q\xdb");
+    std::string keys;
+    for (int i = 0; i < 5; ++i) keys += ReadKey();
+    EXPECT_EQ(keys, "\xc2\xa7\xc3q\xdb");
+}
+
 std::string Erase(int count) {
     std::string bytes;
     for (int i = 0; i < count; ++i) bytes += "\b \b";
