@@ -4,7 +4,8 @@
 // door waits for a key or writes, and every end of the program goes through one exit path
 // (Terminate) that runs the door's ExitHook exactly once.
 //
-// The caller is reached through a link chosen from the drop file and DOORKIT_PORT: port COM0 is
+// The caller is reached through a link chosen from DOORKIT_LINK (stdio, socket or local, over
+// the drop file's comm type), the drop file and DOORKIT_PORT: port COM0 is
 // local mode (the terminal the door runs on is caller and local screen at once); otherwise the
 // serial device DOORKIT_PORT names, or standard input and output as Linux BBS hosts hand over a
 // telnet or SSH connection. In remote mode the local screen (status line, local-only messages)
@@ -145,7 +146,8 @@ void ShowFile(int colour, int mode, int flag, std::string_view name, std::string
 // case. None found, a line the door needs missing, or text where a number belongs: the program
 // ends with code 4, and Ending().Detail says what was looked for or names the file and the line.
 // The sysop's name is DOORKIT_SYSOP ("First Last") when set; the BBS's name is the drop file's,
-// else DOORKIT_BBSNAME, else DOOR32.SYS's software name, else "the BBS".
+// else DOORKIT_BBSNAME, else DOOR32.SYS's software name, else "the BBS". DOORKIT_TIME_UNIT=seconds
+// reads DOOR32.SYS's time left as seconds.
 void GetDorinfo(std::string_view node, std::string_view directory);
 // Local mode: true. Remote: (re)opens the caller's link in raw mode, with RTS/CTS flow control on
 // a serial port unless OutputBuffering is on; false when it cannot be opened.

@@ -63,6 +63,16 @@ std::string ShownPath(std::string_view path) {
     return error ? std::string(path) : absolute.lexically_normal().string();
 }
 
+// DOORKIT_TIME_UNIT: some hosts write DOOR32.SYS's time left in seconds.
+bool TimeLeftInSeconds() {
+    std::string value = Environment("DOORKIT_TIME_UNIT");
+    std::string lower = LowerAscii(value);
+    if (lower.empty() || lower == "minutes") return false;
+    if (lower == "seconds") return true;
+    throw DropFileFault{"DOORKIT_TIME_UNIT holds \"" + DropLines::Shown(value) +
+                        "\", not seconds or minutes"};
+}
+
 [[noreturn]] void EndForDropFile(std::string detail) {
     S().exitInfo.Detail = std::move(detail);
     Terminate(4);
@@ -85,15 +95,19 @@ void FillCallData(const DropFile& drop) {
 
     call.CallerName = PersonName(drop.callerFirst, drop.callerLast);
     call.CallerLocation = drop.location;
-    call.LocalMode = drop.local;
-    call.PortNumber = drop.local ? -1 : drop.port - 1;
+    std::optional<LinkKind> link = LinkSetting();
+    call.LocalMode = link ? *link == LinkKind::Local : drop.local;
+    // A caller the setting makes remote on a file that names no port is on the first.
+    call.PortNumber = call.LocalMode ? -1 : std::max(drop.port, 1) - 1;
     call.SpeedText = drop.speed.substr(0, kSpeedLimit);
     call.AnsiOn = drop.ansi;
     call.RipGraphics = drop.rip;
     call.SecurityLevel = drop.security;
-    call.MinutesLeft = static_cast<int>(drop.minutes > INT_MAX    ? INT_MAX
-                                        : drop.minutes < -INT_MAX ? -INT_MAX
-                                                                  : drop.minutes);
+    long minutes = drop.minutes;
+    if (drop.kind == DropKind::Door32 && TimeLeftInSeconds()) minutes /= 60;
+    call.MinutesLeft = static_cast<int>(minutes > INT_MAX    ? INT_MAX
+                                        : minutes < -INT_MAX ? -INT_MAX
+                                                             : minutes);
     call.Node = drop.node;
 }
 
@@ -165,14 +179,16 @@ void GetDorinfo(std::string_view node, std::string_view directory) {
     if (!lines) EndForDropFile(lookedFor.empty() ? "cannot open " + ShownPath(*path) : lookedFor);
 
     DropFile drop;
+    LinkChoice link;
     try {
         drop = ParseDropFile(ShownPath(*path), *lines);
+        FillCallData(drop);
+        link = ChooseLink(drop);
     } catch (const DropFileFault& fault) {
         EndForDropFile(fault.text);
     }
-    FillCallData(drop);
 
-    OpenLink(ChooseLink(drop));
+    OpenLink(link);
     StartClock();
     ResetIdle();
 }

@@ -16,6 +16,7 @@ enum class DropKind { Dorinfo, Door32, DoorSys };
 // One drop file as read, each text without leading and trailing blanks.
 struct DropFile {
     DropKind kind = DropKind::Dorinfo;
+    std::string path;    // as the sysop finds it, for the faults found after reading
     std::string bbsName; // empty when the kind has none (or the line is empty)
     // Empty when the kind has no sysop line (DOOR32.SYS).
     std::string sysopFirst;

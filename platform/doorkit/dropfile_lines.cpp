@@ -155,13 +155,16 @@ int NodeOfDorinfoName(std::string_view path) {
 DropFile ParseDropFile(std::string_view path, const std::vector<std::string>& lines) {
     DropKind kind = KindFromName(path).value_or(KindFromContents(lines));
     DropLines drop(std::string(path), lines);
+    DropFile file;
     switch (kind) {
-    case DropKind::Door32: return ReadDoor32(drop);
-    case DropKind::DoorSys: return ReadDoorSys(drop);
-    case DropKind::Dorinfo: break;
+    case DropKind::Door32: file = ReadDoor32(drop); break;
+    case DropKind::DoorSys: file = ReadDoorSys(drop); break;
+    case DropKind::Dorinfo:
+        file = ReadDorinfo(drop);
+        file.node = NodeOfDorinfoName(path);
+        break;
     }
-    DropFile file = ReadDorinfo(drop);
-    file.node = NodeOfDorinfoName(path);
+    file.path = std::string(path);
     return file;
 }
 

@@ -19,23 +19,23 @@ std::string Environment(const char* name) {
     return value ? std::string(value) : std::string();
 }
 
-namespace {
-
-std::string Lower(std::string text) {
+std::string LowerAscii(std::string text) {
     for (char& c : text) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     return text;
 }
 
+namespace {
+
 bool NamesUtf8(const std::string& value) {
-    std::string lower = Lower(value);
+    std::string lower = LowerAscii(value);
     return lower.find("utf-8") != std::string::npos || lower.find("utf8") != std::string::npos;
 }
 
 // DOORKIT_CHARSET: nullopt when unset or not one of the two names.
 std::optional<bool> CharsetSetting() {
-    std::string value = Lower(Environment("DOORKIT_CHARSET"));
+    std::string value = LowerAscii(Environment("DOORKIT_CHARSET"));
     if (value == "utf8" || value == "utf-8") return true;
     if (value == "cp437") return false;
     return std::nullopt;

@@ -147,6 +147,8 @@ State& S();
 
 // --- environment ---
 std::string Environment(const char* name); // empty when unset
+// Settings' words are taken in any case: A-Z to a-z.
+std::string LowerAscii(std::string text);
 bool LocaleIsUtf8();
 
 struct DropFile;
@@ -154,8 +156,12 @@ struct DropFile;
 // --- the link (link.cpp) ---
 // The local screen before the link is opened, from a look at the drop file that will be read.
 void ChooseEarlyLocalScreen();
-// The link a drop file asks for: local mode; DOOR32.SYS's socket or terminal when the handle
-// is one in this process; the DOORKIT_PORT device; else standard input and output.
+// DOORKIT_LINK, the link the sysop sets over the drop file's comm type: Stdio, Telnet (the
+// DOOR32.SYS socket) or Local; nullopt when unset. Another value is a DropFileFault.
+std::optional<LinkKind> LinkSetting();
+// The link a drop file asks for: DOORKIT_LINK; else local mode; DOOR32.SYS's socket or terminal
+// when the handle is one in this process; the DOORKIT_PORT device; else standard input and
+// output. A socket the setting asks for that is not there is a DropFileFault.
 LinkChoice ChooseLink(const DropFile& drop);
 // Opens the caller's link, unless one is attached.
 void OpenLink(const LinkChoice& choice);

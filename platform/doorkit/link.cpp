@@ -177,7 +177,35 @@ void OpenTelnetLink(int socket) {
 
 } // namespace
 
+std::optional<LinkKind> LinkSetting() {
+    std::string value = Environment("DOORKIT_LINK");
+    std::string lower = LowerAscii(value);
+    if (lower.empty()) return std::nullopt;
+    if (lower == "stdio") return LinkKind::Stdio;
+    if (lower == "socket") return LinkKind::Telnet;
+    if (lower == "local") return LinkKind::Local;
+    // Falling back to the drop file's comm type is what the setting is there to prevent.
+    throw DropFileFault{"DOORKIT_LINK holds \"" + DropLines::Shown(value) +
+                        "\", not stdio, socket or local"};
+}
+
 LinkChoice ChooseLink(const DropFile& drop) {
+    // Some hosts write comm type 0 for every remote caller, with the socket on line 2.
+    std::optional<LinkKind> setting = LinkSetting();
+    if (setting == LinkKind::Local) return {LinkKind::Local, -1};
+    if (setting == LinkKind::Stdio) return {LinkKind::Stdio, -1};
+    if (setting == LinkKind::Telnet) {
+        if (drop.kind != DropKind::Door32) {
+            throw DropFileFault{drop.path +
+                                " is no DOOR32.SYS, whose line 2 DOORKIT_LINK=socket takes"};
+        }
+        if (!IsOpenSocket(drop.handle)) {
+            throw DropFileFault{drop.path + " line 2 (comm or socket handle) holds " +
+                                std::to_string(drop.handle) +
+                                ", not a socket of the door's, as DOORKIT_LINK=socket needs"};
+        }
+        return {LinkKind::Telnet, static_cast<int>(drop.handle)};
+    }
     if (drop.local) return {LinkKind::Local, -1};
     // Hosts that write a handle but hand the caller over on standard input and output leave a
     // number that is no socket (or no terminal) here.

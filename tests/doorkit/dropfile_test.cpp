@@ -337,6 +337,76 @@ TEST_F(DropFileTest, SysopAndBbsNameSettings) {
     EXPECT_EQ(Call().BbsName, "THE BBS");
 }
 
+// What WWIV writes for a remote caller with 8 minutes left: comm type 0, the socket on line 2,
+// the time left in seconds.
+const std::vector<std::string> kWwivDoor32 = {
+    "0", "4", "38400", "WWIV 5.9.0", "2", "Olga Wren", "OLGA WREN", "10", "480", "1", "1"};
+
+TEST_F(DropFileTest, TheLinkAndTimeUnitSettings) {
+    struct Case {
+        const char* link;
+        const char* unit;
+        bool local;
+        int port, minutes;
+    };
+    const Case cases[] = {
+        {"", "", true, -1, 480},
+        {"stdio", "seconds", false, 0, 8},
+        {"Stdio", "SECONDS", false, 0, 8},
+        {"local", "minutes", true, -1, 480},
+    };
+    for (const Case& c : cases) {
+        ::setenv("DOORKIT_LINK", c.link, 1);
+        ::setenv("DOORKIT_TIME_UNIT", c.unit, 1);
+        Read(kWwivDoor32, "door32.sys");
+        SCOPED_TRACE(std::string(c.link) + " " + c.unit);
+        EXPECT_EQ(Call().LocalMode, c.local);
+        EXPECT_EQ(Call().PortNumber, c.port);
+        EXPECT_EQ(Call().MinutesLeft, c.minutes);
+    }
+    // Seconds are DOOR32.SYS's alone; DOORKIT_LINK overrides the port of every kind.
+    ::setenv("DOORKIT_LINK", "local", 1);
+    Read(kTypical);
+    EXPECT_TRUE(Call().LocalMode);
+    EXPECT_EQ(Call().MinutesLeft, 45);
+    std::vector<std::string> local = kTypical;
+    local[3] = "COM0";
+    ::setenv("DOORKIT_LINK", "stdio", 1);
+    Read(local);
+    EXPECT_FALSE(Call().LocalMode);
+    EXPECT_EQ(Call().PortNumber, 0);
+}
+
+TEST_F(DropFileTest, LinkSettingsTheDoorCannotFollowEndWithCode4) {
+    const std::string door32 = Path("door32.sys");
+    std::vector<std::string> closedHandle = kWwivDoor32;
+    closedHandle[1] = "987";
+    struct Case {
+        const char* link;
+        const char* unit;
+        std::vector<std::string> lines;
+        std::string name, says;
+    };
+    const Case cases[] = {
+        {"sockets", "", kWwivDoor32, "door32.sys",
+         "DOORKIT_LINK holds \"sockets\", not stdio, socket or local"},
+        {"", "secs", kWwivDoor32, "door32.sys",
+         "DOORKIT_TIME_UNIT holds \"secs\", not seconds or minutes"},
+        {"socket", "", closedHandle, "door32.sys",
+         door32 + " line 2 (comm or socket handle) holds 987, not a socket of the door's, as "
+                  "DOORKIT_LINK=socket needs"},
+        {"socket", "", kTypical, "DORINFO1.DEF",
+         Path("DORINFO1.DEF") + " is no DOOR32.SYS, whose line 2 DOORKIT_LINK=socket takes"},
+    };
+    for (const Case& c : cases) {
+        ::setenv("DOORKIT_LINK", c.link, 1);
+        ::setenv("DOORKIT_TIME_UNIT", c.unit, 1);
+        auto [status, detail] = Fault(c.lines, c.name);
+        EXPECT_EQ(status, 4) << c.says;
+        EXPECT_EQ(detail, c.says);
+    }
+}
+
 TEST_F(DropFileTest, TheKindFromTheNameElseFromTheContents) {
     std::vector<std::string> doorSys = DoorSys();
     doorSys[34] = "From Doorsys";

@@ -38,7 +38,8 @@ inline std::string Drain(int fd) {
 inline void ClearKitEnvironment() {
     for (const char* name : {"DOORKIT_PORT", "DOORKIT_CHARSET", "DOORKIT_LOCAL", "DOORKIT_IDLE",
                              "DOORKIT_LOGDIR", "DOORKIT_DEBUG", "DOORKIT_DROPFILE", "DOORKIT_SYSOP",
-                             "DOORKIT_BBSNAME", "LC_ALL", "LC_CTYPE", "LANG"}) {
+                             "DOORKIT_BBSNAME", "DOORKIT_LINK", "DOORKIT_TIME_UNIT", "DOORKIT_NAME",
+                             "DOORKIT_SYSOP_LEVEL", "LC_ALL", "LC_CTYPE", "LANG"}) {
         ::unsetenv(name);
     }
     // No drop file is looked at before the test attaches its link.

@@ -25,7 +25,7 @@ BBS = "TEST HOST 1.0"
 class SocketHost:
     """Accepts one call on a loopback port and starts the door for it on the socket."""
 
-    def __init__(self, listing, args=("/S=0",), files=None):
+    def __init__(self, listing, args=("/S=0",), files=None, door32=None, env=None):
         self.dir = ScratchDir()
         self.dir.write("QUILLARD.BBS", listing)
         for name, data in (files or {}).items():
@@ -33,6 +33,10 @@ class SocketHost:
         self.logs = self.dir.file("logs")
         os.mkdir(self.logs)
         self.args = list(args)
+        # The drop file's lines, "{socket}" standing for the accepted socket's number.
+        self.door32 = door32 or ["2", "{socket}", "38400", "Test Host 1.0", "7", "Alice Archer",
+                                 "alice", "100", "60", "1", "1"]
+        self.env = env or {}
         self.server = socket.socket()
         self.server.bind(("127.0.0.1", 0))
         self.server.listen(1)
@@ -45,12 +49,11 @@ class SocketHost:
     def _serve(self):
         conn, _ = self.server.accept()
         handle = conn.fileno()
-        lines = ["2", str(handle), "38400", "Test Host 1.0", "7", "Alice Archer", "alice", "100",
-                 "60", "1", "1"]
+        lines = [line.replace("{socket}", str(handle)) for line in self.door32]
         self.dir.write("DOOR32.SYS", ("\r\n".join(lines) + "\r\n").encode())
         self.console = open(self.dir.file("console.out"), "wb")
         # A bare environment, as hosts start doors: no PATH, no HOME.
-        env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.logs + "/"}
+        env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.logs + "/", **self.env}
         self.door = subprocess.Popen([program("quillard")] + self.args, cwd=self.dir.path, env=env,
                                      pass_fds=(handle,), stdin=subprocess.DEVNULL,
                                      stdout=self.console, stderr=subprocess.STDOUT)
@@ -160,52 +163,111 @@ class TelnetCallerTest(SocketTestCase):
         self.assertIn("QUILLARD v3.30 - Terminate - Carrier lost", host.console_text())
 
 
+class RawCaller:
+    """A caller program on a plain socket: what the door sent, read up to a text."""
+
+    def __init__(self, test, host):
+        self.test, self.host = test, host
+        self.sock = socket.create_connection(("127.0.0.1", host.port))
+        test.addCleanup(self.sock.close)
+        self.seen = b""
+        self.everything = b""
+
+    def until(self, text, timeout=30):
+        deadline = time.time() + timeout
+        while text not in self.seen:
+            self.test.assertLess(time.time(), deadline, self.seen[-300:])
+            ready, _, _ = select.select([self.sock], [], [], 0.2)
+            if ready:
+                chunk = self.sock.recv(65536)
+                self.test.assertTrue(chunk, "the door closed the connection: %r, %s, %s" % (
+                    self.seen[-300:], self.host.door.poll(), self.host.log("QUILL001.ERR")))
+                self.seen += chunk
+                self.everything += chunk
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def receive(self, timeout):
+        ready, _, _ = select.select([self.sock], [], [], timeout)
+        return (self.sock.recv(65536) or None) if ready else b""
+
+    def download(self):
+        """D, no archive, protocol 1, received by rz: the file's bytes, or None."""
+        for key, prompt in ((b"d", b"Choose a Archive Format or [N]one: "),
+                            (b"n", b"Choose a Protocol or [Q]uit: "), (b"1", NOW)):
+            self.send(key)
+            self.until(prompt)
+        received = ScratchDir()
+        self.test.addCleanup(received.cleanup)
+        pending = self.seen[self.seen.index(NOW) + len(NOW):]
+        self.seen = b""
+        if not zmodem_to_rz(self.test, self.receive, self.send, pending, received.path):
+            return None
+        with open(os.path.join(received.path, "BBSLIST.LST"), "rb") as f:
+            return f.read()
+
+
 class SocketDownloadTest(SocketTestCase):
     def test_zmodem_over_the_socket_with_the_samples_definitions(self):
         listing = sample_records(12)
         host = self.host(listing, args=("/S=0", "/L=BBSLIST"), files={"QUILLARD.XFR": sample_xfr()})
-        caller = socket.create_connection(("127.0.0.1", host.port))
-        self.addCleanup(caller.close)
-        seen = b""
-
-        def until(text, timeout=30):
-            nonlocal seen
-            deadline = time.time() + timeout
-            while text not in seen:
-                self.assertLess(time.time(), deadline, seen[-300:])
-                ready, _, _ = select.select([caller], [], [], 0.2)
-                if ready:
-                    chunk = caller.recv(65536)
-                    self.assertTrue(chunk, "the door closed the connection: %r, %s, %s" % (
-                        seen[-300:], host.door.poll(), host.log("QUILL001.ERR")))
-                    seen += chunk
-
-        until(b"Enter Choice: ")
-        caller.sendall(b"d")
-        until(b"Choose a Archive Format or [N]one: ")
-        caller.sendall(b"n")
-        until(b"Choose a Protocol or [Q]uit: ")
-        caller.sendall(b"1")
-        until(NOW)
-
-        received = ScratchDir()
-        self.addCleanup(received.cleanup)
-
-        def receive(timeout):
-            ready, _, _ = select.select([caller], [], [], timeout)
-            return (caller.recv(65536) or None) if ready else b""
-
-        self.assertTrue(zmodem_to_rz(self, receive, caller.sendall,
-                                     seen[seen.index(NOW) + len(NOW):], received.path))
-        with open(os.path.join(received.path, "BBSLIST.LST"), "rb") as f:
-            self.assertEqual(f.read(), listing_text(entries(listing), bbs=BBS))
+        caller = RawCaller(self, host)
+        caller.until(b"Enter Choice: ")
+        self.assertEqual(caller.download(), listing_text(entries(listing), bbs=BBS))
 
         # The door goes on after the transfer: the listing again, then the quit.
-        seen = b""
-        until(b"Enter Choice: ")
-        caller.sendall(b"q")
-        until(b"Returning to \x1b[0;1;33;40m" + BBS.encode())
+        caller.until(b"Enter Choice: ")
+        caller.send(b"q")
+        caller.until(b"Returning to \x1b[0;1;33;40m" + BBS.encode())
         self.assertEqual(host.wait_exit(), 0)
+
+
+class WwivSocketTest(SocketTestCase):
+    def test_wwivs_door32_with_the_link_and_time_settings(self):
+        # The file WWIV writes in its socket mode for a caller with 8 minutes left: comm type 0
+        # whatever the caller, the socket on line 2, the time left in seconds.
+        door32 = ["0", "{socket}", "38400", "WWIV 5.9.0", "2", "Olga Wren", "OLGA WREN", "10",
+                  "480", "1", "1"]
+        listing = sample_records(20)
+        host = self.host(listing, args=("/S=255", "/L=BBSLIST"), door32=door32,
+                         files={"QUILLARD.XFR": sample_xfr()},
+                         env={"DOORKIT_LINK": "socket", "DOORKIT_TIME_UNIT": "seconds"})
+        caller = RawCaller(self, host)
+        first = entries(listing)
+        caller.until(b"Enter Choice: ")
+        caller.send(b"m")
+        caller.until(first[15]["name"].rstrip().encode("cp437"))
+        caller.until(b"Enter Choice: ")
+
+        caller.send(b"a")
+        caller.until(b"Enter name of BBS")
+        for value in [b"Wren Nest", b"555-0142", b"Tulsa, OK", b"Olga Wren", b"WWIV", b"33600",
+                      b"24 hours", b"WWIVnet", b"one", b"two", b"three"]:
+            caller.send(value + b"\r")
+            time.sleep(0.1)
+        caller.until(b"nd Editing : ")
+        caller.send(b"e")
+        caller.until(b"uit without Saving :")
+        caller.send(b"s")
+        caller.until(b"Entry has been saved to File..")
+        caller.until(b"Enter Choice: ")
+
+        text = caller.download()
+        self.assertIsNotNone(text)
+        self.assertIn(b"Wren Nest", text)
+        caller.until(b"Enter Choice: ")
+        caller.sock.close()
+        self.assertEqual(host.wait_exit(), 1)
+        self.assertRegex(host.log("QUILL001.ERR"), r"Carrier Lost\r\n")
+
+        saved = [e for e in decode(host.dir.read("QUILLARD.BBS")) if e["name"] == "Wren Nest"]
+        self.assertEqual([e["poster"] for e in saved], ["Olga Wren"])
+        # The sysop's status display is on the console, with the seconds as minutes; the
+        # caller never sees it.
+        self.assertIn("Left 8 min", host.console_text())
+        self.assertNotIn(b"Left 8 min", caller.everything)
+        self.assertIn(first[0]["name"].rstrip().encode("cp437"), caller.everything)
 
 
 def sample_xfr():
