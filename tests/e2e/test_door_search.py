@@ -13,7 +13,7 @@ from harness import ENTRY_SIZE, Door, Terminal, dorinfo, program, sample_records
 REGULAR, HIGHLIGHTED, PROMPTED = (2, 0), (15, 4), (15, 1)
 ERROR_FOREGROUND = (14, 0)
 RULE = " " * 7 + "\u2500" * 65
-ALL = 42  # entries of the sample listing
+ALL = 45  # entries of the sample listing
 YORK = [4, 7, 17, 28, 33, 39]  # their locations hold YORK
 YORK_AND_LL = [4, 7, 33, 39]  # and their names LL
 

@@ -75,7 +75,7 @@ class InstalledProgramsTest(InstalledTestCase):
         with open(os.path.join(data, "all.txt"), "rb") as f:
             lines = f.read().split(b"\r\n")
         entries = os.path.getsize(os.path.join(data, "QUILLARD.BBS")) // ENTRY_SIZE
-        self.assertEqual(entries, 42)
+        self.assertEqual(entries, 45)
         self.assertEqual(len(lines), 3 + 11 * entries + 1)  # the file ends with CR LF
         self.assertEqual(lines[3], b"BBS Name  : Amber Lantern                  Number    : (555)010-1186")
         # Without QUILLARD the tool says so, on standard error too, and does nothing.

@@ -152,7 +152,7 @@ class InstallTest(unittest.TestCase):
             self.assertTrue(os.path.isfile("/" + path), path)
         status, err, lines = tool_listing("/usr/bin/quillkit", "/usr/share/quillard/sample")
         self.assertEqual((status, err), (0, b""))
-        self.assertEqual(len(lines), 3 + 11 * 42 + 1)
+        self.assertEqual(len(lines), 3 + 11 * 45 + 1)
         self.assertEqual(subprocess.run(["man", "-w", "quillard"], capture_output=True, text=True).stdout,
                          "/usr/share/man/man1/quillard.1\n")
 

@@ -54,7 +54,7 @@ class RunDoorTest(unittest.TestCase):
         self.assertEqual(term.colours(6, 78), (11, 0, True))
         prompt = next(n for n in range(1, 26) if "[A]dd BBS" in term.row(n))
         self.assertIn("[N]uke [D]ownload", term.row(prompt))
-        self.assertIn("[42 Entries]", term.row(prompt + 1))
+        self.assertIn("[45 Entries]", term.row(prompt + 1))
         self.assertIn("Sysop Quill", term.row(24))
 
         term.send("m")

@@ -33,7 +33,7 @@ class TwoCallersTest(ServiceTestCase):
         for caller in (alice, bob):
             rows = caller.wait_for("Enter Choice:", timeout=30)
             self.assertTrue(rows[4].startswith("[   1] Amber Lantern"), rows[4])
-            self.assertIn("[42 Entries]", "\n".join(rows))
+            self.assertIn("[45 Entries]", "\n".join(rows))
         # Both doors wait at their prompts: each node has its own search result file, and its
         # directory the one drop file of the call.
         present = sorted(n for n in os.listdir(self.data.path) if n.lower().startswith("bbsrch"))
