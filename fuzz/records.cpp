@@ -77,12 +77,13 @@ void ReadAsFiles(const std::uint8_t* data, std::size_t size, fuzz::MemoryFile& f
             FUZZ_CHECK(entry == DecodeEntry(record));
         }
         FUZZ_CHECK(CountEntries(file.Path()) == std::to_string(static_cast<std::int16_t>(whole)));
-        // The converters' test for a listing already converted: whole records numbered 1 to n.
+        // The converters' test for a listing already converted: whole records numbered 1 to n,
+        // as 16-bit numbers.
         bool numbered = size > 0 && size % kListingEntrySize == 0;
         for (std::uint64_t k = 0; numbered && k < whole; ++k) {
             const std::uint8_t* at = data + k * kListingEntrySize;
             numbered =
-                static_cast<std::uint64_t>(static_cast<std::int16_t>(at[0] | at[1] << 8)) == k + 1;
+                static_cast<std::int16_t>(at[0] | at[1] << 8) == static_cast<std::int16_t>(k + 1);
         }
         FUZZ_CHECK(IsCurrentListing(file.Path()) == numbered);
     } catch (const dos::RunTimeError& error) {

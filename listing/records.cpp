@@ -76,6 +76,25 @@ void DecodeEntry(std::span<const unsigned char, kListingEntrySize> record, Listi
     }
 }
 
+std::array<std::size_t, kEntryTexts> EntryTextCapacities(std::size_t phoneCapacity) {
+    return {kNameWidth,     kSysopWidth,   kLocationWidth, phoneCapacity,
+            kSoftwareWidth, kBaudWidth,    kHoursWidth,    kNetworksWidth,
+            kCommentWidth,  kCommentWidth, kCommentWidth,  kPosterWidth};
+}
+
+std::vector<OverlongText> OverlongTexts(const unsigned char* record, std::size_t firstText,
+                                        const std::array<std::size_t, kEntryTexts>& capacities) {
+    std::vector<OverlongText> found;
+    std::size_t at = firstText;
+    for (std::size_t text = 0; text < kEntryTexts; ++text) {
+        if (record[at] > capacities[text]) {
+            found.push_back({text, at, record[at], capacities[text]});
+        }
+        at += capacities[text] + 1;
+    }
+    return found;
+}
+
 CriteriaRecord EncodeCriteria(const SearchCriteria& criteria) {
     CriteriaRecord record{};
     for (std::size_t i = 0; i < 8; ++i) {

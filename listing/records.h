@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::size_t kListingEntrySize = 452;
 inline constexpr std::size_t kSearchCriteriaSize = 176;
@@ -84,6 +85,25 @@ inline void SetRecordNumber(std::span<unsigned char, kListingEntrySize> record,
 inline std::string_view RecordName(std::span<const unsigned char, kListingEntrySize> record) {
     return TextView(record.data() + entry_offset::kName, kNameWidth);
 }
+
+// The twelve texts of a listing record in stored order (name, sysop, location, phone number,
+// software, baud rates, hours, networks, comment lines 1 to 3, poster) and their capacities. The
+// old formats differ from the current one only in the phone number's capacity and in having no
+// entry number before the texts.
+inline constexpr std::size_t kEntryTexts = 12;
+std::array<std::size_t, kEntryTexts> EntryTextCapacities(std::size_t phoneCapacity = kPhoneWidth);
+
+// A text whose length byte claims more than its field holds: the damage a reader clamps.
+struct OverlongText {
+    std::size_t text;     // 0 name ... 11 poster
+    std::size_t offset;   // of its length byte in the record
+    std::size_t length;   // as stored
+    std::size_t capacity; // of its field
+};
+// The texts of a stored record, laid out from `firstText` on with `capacities`, whose length
+// byte is above their capacity, in stored order.
+std::vector<OverlongText> OverlongTexts(const unsigned char* record, std::size_t firstText,
+                                        const std::array<std::size_t, kEntryTexts>& capacities);
 
 // Length-prefixed strings of `capacity` characters in capacity + 1 bytes.
 void EncodeText(std::string_view text, std::size_t capacity, unsigned char* field);

@@ -37,46 +37,108 @@ bool IsCurrentListing(const std::string& path) {
     bool numbered = true;
     for (std::uint64_t number = 1; numbered && !file.Eof(); ++number) {
         file.Read(record.data());
-        numbered = static_cast<std::uint64_t>(RecordNumber(record)) == number;
+        // Compared as the 16-bit numbers that are stored: a converter before the limit numbered
+        // on past 32767 into -32768, and its listing must not be converted a second time.
+        numbered = RecordNumber(record) == static_cast<std::int16_t>(number);
     }
     file.Close();
     return numbered;
 }
 
-UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format) {
-    // The new listing takes the old one's name exactly, in whatever case the sysop had it.
-    std::string oldPath = dos::ResolveName(dos::JoinPath(directory, "quillard.bbs"));
-    std::string tempPath = dos::JoinPath(directory, "quillard.tmp");
-    dos::RecordFile old = dos::RecordFile::OpenRead(oldPath, format.recordSize);
-    // The DOS program stopped on its first read here and left an empty "quillard.tmp" behind.
-    if (old.Eof()) {
-        old.Close();
-        return UpgradeResult::EmptyOldListing;
-    }
-    // Converted again, a current listing's records would be read at the wrong places and the
-    // sysop left with blank entries.
-    if (IsCurrentListing(oldPath)) {
-        old.Close();
-        return UpgradeResult::AlreadyCurrent;
-    }
-    dos::RecordFile fresh = dos::RecordFile::Create(tempPath, kListingEntrySize);
+namespace {
+
+// The conversion proper, with the lock held and quillard.old made.
+void ConvertRecords(dos::RecordFile& old, dos::RecordFile& fresh, const OldListingFormat& format,
+                    UpgradeDamage& damage) {
+    const auto capacities = EntryTextCapacities(format.phoneCapacity);
     std::vector<unsigned char> record(format.recordSize);
     std::int16_t count = 0;
     while (!old.Eof()) {
         old.Read(record.data());
+        if (!OverlongTexts(record.data(), 0, capacities).empty()) ++damage.damagedRecords;
         ListingEntry entry = DecodeOldEntry(record.data(), format);
         entry.number = ++count;
         WriteEntry(fresh, entry);
     }
-    fresh.TakeModeOf(oldPath);
-    // The old listing is renamed away next; the new one must be on disk before it is.
-    fresh.Sync();
-    fresh.Close();
-    old.Close();
-    dos::RenameFile(oldPath, dos::JoinPath(directory, "quillard.old"));
-    dos::RenameFile(tempPath, oldPath);
+}
+
+} // namespace
+
+UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format,
+                             UpgradeDamage* damageOut) {
+    const std::string listingPath = dos::JoinPath(directory, "quillard.bbs");
+    const std::string keptPath = dos::JoinPath(directory, "quillard.old");
+    const std::string tempPath = dos::JoinPath(directory, "quillard.tmp");
+    // A missing listing (or directory) stops here, before the lock file is made.
+    dos::RecordFile::OpenRead(listingPath, format.recordSize).Close();
+    // A door's save waits for the whole conversion, and the conversion for a save under way.
+    std::optional<dos::FileLock> lock = LockListing(directory);
+    if (!lock) return UpgradeResult::Locked;
+    // The new listing takes the old one's name exactly, in whatever case the sysop had it.
+    const std::string oldPath = dos::ResolveName(listingPath);
+    dos::RecordFile old = dos::RecordFile::OpenRead(oldPath, format.recordSize);
+    // The DOS program stopped on its first read here and left an empty "quillard.tmp" behind.
+    if (old.Eof()) return UpgradeResult::EmptyOldListing;
+    // Converted again, a current listing's records would be read at the wrong places and the
+    // sysop left with blank entries.
+    if (IsCurrentListing(oldPath)) return UpgradeResult::AlreadyCurrent;
+    UpgradeDamage damage;
+    damage.records = old.Count();
+    damage.partialBytes = dos::FileSize(oldPath).value_or(0) % format.recordSize;
+    if (damageOut) *damageOut = damage;
+    // Entry numbers are 16-bit: numbered on, the entries past the limit would go negative.
+    if (damage.records > static_cast<std::uint64_t>(kMaxEntries)) {
+        return UpgradeResult::TooManyEntries;
+    }
+    // Kept first, so that no moment of the conversion is without the old listing on disk.
+    dos::KeepUnderSecondName(oldPath, keptPath);
+    try {
+        dos::RecordFile fresh = dos::RecordFile::Create(tempPath, kListingEntrySize);
+        try {
+            ConvertRecords(old, fresh, format, damage);
+            old.Close();
+            fresh.TakeModeOf(oldPath);
+            dos::CommitReplacement(fresh, oldPath);
+        } catch (...) {
+            try {
+                fresh.Close();
+            } catch (...) {
+            }
+            dos::DeleteIfExists(tempPath);
+            throw;
+        }
+    } catch (...) {
+        // The listing was not replaced: the second name made above goes with the failure.
+        dos::DeleteIfExists(keptPath);
+        throw;
+    }
+    if (damageOut) *damageOut = damage;
     return UpgradeResult::Converted;
 }
+
+namespace {
+
+std::string WhyNotConverted(UpgradeResult result, const std::string& directory,
+                            const UpgradeDamage& damage) {
+    switch (result) {
+    case UpgradeResult::EmptyOldListing:
+        return "Your old QUILLARD.BBS holds no entries: there is nothing to convert.";
+    case UpgradeResult::AlreadyCurrent:
+        return "QUILLARD.BBS is already a 3.3 listing: 452-byte records numbered 1 to " +
+               std::to_string(dos::FileSize(dos::JoinPath(directory, "quillard.bbs")).value_or(0) /
+                              kListingEntrySize) +
+               ".";
+    case UpgradeResult::TooManyEntries:
+        return "Your old QUILLARD.BBS holds " + std::to_string(damage.records) +
+               " entries; a 3.3 listing holds at most " + std::to_string(kMaxEntries) + ".";
+    case UpgradeResult::Locked:
+        return "QUILLARD.BBS is locked by another program (a door saving an entry); try again.";
+    case UpgradeResult::Converted: break;
+    }
+    return {};
+}
+
+} // namespace
 
 int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
     console::Init();
@@ -104,8 +166,9 @@ int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
         directory += '/';
     }
     UpgradeResult result;
+    UpgradeDamage damage;
     try {
-        result = UpgradeListing(directory, format);
+        result = UpgradeListing(directory, format, &damage);
     } catch (const dos::RunTimeError&) {
         // The screen so far goes out before the report, which starts on a line of its own.
         console::EndLine();
@@ -113,14 +176,7 @@ int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
         throw;
     }
     if (result != UpgradeResult::Converted) {
-        const std::string why =
-            result == UpgradeResult::EmptyOldListing
-                ? "Your old QUILLARD.BBS holds no entries: there is nothing to convert."
-                : "QUILLARD.BBS is already a 3.3 listing: 452-byte records numbered 1 to " +
-                      std::to_string(
-                          dos::FileSize(dos::JoinPath(directory, "quillard.bbs")).value_or(0) /
-                          kListingEntrySize) +
-                      ".";
+        const std::string why = WhyNotConverted(result, directory, damage);
         console::WriteLine();
         console::WriteLine(why);
         console::WriteLine("QUILLARD.BBS not changed!!");
@@ -130,5 +186,18 @@ int RunUpgrade(const UpgradeTexts& texts, const OldListingFormat& format) {
     console::WriteLine();
     console::WriteLine("Your old QUILLARD.BBS has been renamed QUILLARD.OLD");
     console::WriteLine("New QUILLARD.BBS created in: " + directory);
+    // Converted all the same, as the old programs did; the sysop hears of it, and QUILLARD.OLD
+    // keeps every byte.
+    if (damage.damagedRecords > 0) {
+        console::WriteLine(std::to_string(damage.damagedRecords) + " of the " +
+                           std::to_string(damage.records) +
+                           " old records had length bytes beyond their fields: their texts "
+                           "were cut to fit.");
+    }
+    if (damage.partialBytes > 0) {
+        console::WriteLine("A partial record of " + std::to_string(damage.partialBytes) +
+                           " bytes at the end of the old file was left out; QUILLARD.OLD keeps "
+                           "it.");
+    }
     return 0;
 }

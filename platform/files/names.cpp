@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -161,6 +162,44 @@ __attribute__((noinline)) void RenameFile(std::string_view from, std::string_vie
         return;
     }
     if (::unlink(source.c_str()) != 0) FailErrno(errno, source, QUILL_CALLER, true);
+}
+
+__attribute__((noinline)) void KeepUnderSecondName(std::string_view path,
+                                                   std::string_view secondName) {
+    const void* caller = QUILL_CALLER;
+    const std::string source = ResolveName(path);
+    const std::string target = ResolveName(secondName);
+    if (::link(source.c_str(), target.c_str()) == 0) return;
+    const int err = errno;
+    if (err == EEXIST) Fail(kAccessDenied, target, "target file exists", caller);
+    if (err != EPERM && err != EOPNOTSUPP && err != EMLINK && err != EXDEV) {
+        FailErrno(err, err == ENOENT ? source : target, caller, true);
+    }
+    // No links here: a copy, made whole and on disk before anything relies on it.
+    const int in = detail::OpenFile(source, O_RDONLY | O_NOFOLLOW, caller);
+    int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (out < 0) {
+        const int openErr = errno;
+        ::close(in);
+        if (openErr == EEXIST) Fail(kAccessDenied, target, "target file exists", caller);
+        FailErrno(openErr, target, caller, true);
+    }
+    try {
+        std::vector<unsigned char> buffer(detail::kBufferSize);
+        while (std::size_t n = detail::ReadSome(in, buffer.data(), buffer.size(), source, caller)) {
+            detail::WriteAll(out, buffer.data(), n, target, caller);
+        }
+        if (::fsync(out) != 0) FailErrno(errno, target, caller, true);
+        const int closed = ::close(out);
+        out = -1;
+        if (closed != 0) FailErrno(errno, target, caller, true);
+    } catch (...) {
+        if (out >= 0) ::close(out);
+        ::unlink(target.c_str());
+        ::close(in);
+        throw;
+    }
+    ::close(in);
 }
 
 } // namespace dos

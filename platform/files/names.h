@@ -41,4 +41,9 @@ std::optional<std::string> FindFileMadeSince(std::string_view path,
 // DOS rename: fails with error 5 when the target exists, 2 when the source does not.
 void RenameFile(std::string_view from, std::string_view to);
 
+// Gives an existing file a second name, as a file kept beside the one that is about to be
+// replaced: a hard link, or a copy flushed to disk where the file system has no links. Refused
+// with error 5 when the second name exists, so a kept file is never overwritten.
+void KeepUnderSecondName(std::string_view path, std::string_view secondName);
+
 } // namespace dos

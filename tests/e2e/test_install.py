@@ -120,7 +120,8 @@ class InstalledProgramsTest(InstalledTestCase):
         self.assertIn(b"New QUILLARD.BBS created in: " + old.encode() + b"/", out)
         with open(os.path.join(old, "QUILLARD.BBS"), "rb") as f:
             self.assertEqual(f.read(), current)
-        self.assertEqual(sorted(n.lower() for n in os.listdir(old)), ["quillard.bbs", "quillard.old"])
+        self.assertEqual(sorted(n.lower() for n in os.listdir(old)),
+                         ["quillard.bbs", "quillard.lck", "quillard.old"])
 
         status, out, err = run_plain([installed("bin", "upgrade1")], stdin=b"n")
         self.assertEqual((status, err), (0, b""))

@@ -4,9 +4,11 @@ import os
 import re
 import struct
 import subprocess
+import threading
 import unittest
 
 from harness import ScratchDir, Terminal, program, run_plain
+from tool_support import ListingLock
 
 TITLES = {
     "upgrade2": "       QUILLARD : QUILLARD.BBS upgrade program, version 2.0 to 3.3",
@@ -127,7 +129,87 @@ class ConverterTest(unittest.TestCase):
                     self.assertEqual(lines[-2:], [why, "QUILLARD.BBS not changed!!"])
                     self.assertEqual(err.decode(), why + "\n")
                     self.assertEqual(self.dir.read("quillard.bbs"), data)
-                    self.assertEqual(sorted(os.listdir(self.dir.path)), ["quillard.bbs"])
+                    # The lock file stays, as every program that changes the listing leaves it.
+                    self.assertEqual(sorted(os.listdir(self.dir.path)),
+                                     ["QUILLARD.LCK", "quillard.bbs"])
+
+    def test_a_second_run_on_its_own_output_refuses(self):
+        old = b"".join(old_record("upgrade2", n) for n in range(1, 4))
+        self.dir.write("quillard.bbs", old)
+        status, _, err = run_plain([program("upgrade2")], b"y" + self.dir.path.encode() + b"\n")
+        self.assertEqual(status, 0, err)
+        converted = self.dir.read("quillard.bbs")
+        for converter in ("upgrade2", "upgrade1"):
+            status, out, err = run_plain([program(converter)], b"y" + self.dir.path.encode() + b"\n")
+            self.assertEqual(status, 1)
+            self.assertEqual(err.decode(), "QUILLARD.BBS is already a 3.3 listing: 452-byte "
+                                           "records numbered 1 to 3.\n")
+            self.assertEqual(self.dir.read("quillard.bbs"), converted)
+            self.assertEqual(self.dir.read("quillard.old"), old)
+
+    def test_the_listing_lock_held_by_a_door_is_waited_for_then_a_refusal(self):
+        old = old_record("upgrade2", 1)
+        self.dir.write("quillard.bbs", old)
+        with ListingLock(self.dir.path):
+            status, out, err = run_plain([program("upgrade2")], b"y" + self.dir.path.encode() + b"\n",
+                                         env={"QUILLARD_LOCKWAIT": "0.3"})
+        self.assertEqual(status, 1)
+        self.assertEqual(err.decode(), "QUILLARD.BBS is locked by another program (a door saving "
+                                       "an entry); try again.\n")
+        self.assertEqual(self.dir.read("quillard.bbs"), old)
+        self.assertFalse(self.dir.exists("quillard.old"))
+        self.assertFalse(self.dir.exists("quillard.tmp"))
+
+    def test_damaged_records_are_converted_counted_and_kept_in_quillard_old(self):
+        damaged = bytearray(old_record("upgrade1", 2))
+        damaged[31] = 250  # the sysop's length byte
+        old = old_record("upgrade1", 1) + bytes(damaged) + old_record("upgrade1", 3) + b"x" * 56
+        self.dir.write("quillard.bbs", old)
+        status, out, err = run_plain([program("upgrade1")], b"y" + self.dir.path.encode() + b"\n")
+        self.assertEqual(status, 0, err)
+        lines = out.decode().splitlines()
+        self.assertEqual(lines[-2:], [
+            "1 of the 3 old records had length bytes beyond their fields: their texts were cut "
+            "to fit.",
+            "A partial record of 56 bytes at the end of the old file was left out; QUILLARD.OLD "
+            "keeps it."])
+        self.assertEqual(self.dir.read("quillard.old"), old)
+        self.assertEqual([e[0] for e in entries(self.dir.read("quillard.bbs"))], [1, 2, 3])
+
+    def test_a_reader_never_sees_the_listing_missing_or_half_written(self):
+        # Large enough that writing the new listing takes a while; read back as a door reads it.
+        old = b"".join(old_record("upgrade2", n) for n in range(1, 2001))
+        new_size = 2000 * 452
+        listing = self.dir.file("quillard.bbs")
+        seen, stop = [], threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                try:
+                    fd = os.open(listing, os.O_RDONLY)
+                except FileNotFoundError:
+                    seen.append("missing")
+                    continue
+                seen.append(os.fstat(fd).st_size)
+                os.close(fd)
+
+        self.dir.write("quillard.bbs", old)
+        watcher = threading.Thread(target=watch)
+        watcher.start()
+        try:
+            for _ in range(20):
+                # Put back whole, so that the watcher sees the converter's steps alone.
+                self.dir.write("old.new", old)
+                os.replace(self.dir.file("old.new"), listing)
+                status, _, err = run_plain([program("upgrade2")],
+                                           b"y" + self.dir.path.encode() + b"\n")
+                self.assertEqual(status, 0, err)
+                self.assertEqual(len(self.dir.read("quillard.bbs")), new_size)
+                os.unlink(self.dir.file("quillard.old"))
+        finally:
+            stop.set()
+            watcher.join()
+        self.assertEqual(set(seen) - {len(old), new_size}, set())
 
     def test_on_a_terminal_the_key_is_not_echoed(self):
         self.dir.write("quillard.bbs", old_record("upgrade2", 1))

@@ -92,6 +92,14 @@ TEST(UpgradeListing, AListingAlreadyConvertedIsLeftAlone) {
     const Case cases[] = {
         {"452-byte records numbered 1 to n", current, true},
         {"one record", CurrentListing({1}), true},
+        // As an earlier converter numbered past the limit: 32767, -32768, -32767.
+        {"numbered on past 32767",
+         [] {
+             std::vector<int> numbers;
+             for (int n = 1; n <= kMaxEntries + 2; ++n) numbers.push_back(n);
+             return CurrentListing(numbers);
+         }(),
+         true},
         {"numbered from 0", CurrentListing({0, 1, 2}), false},
         {"a number missing", CurrentListing({1, 3, 4}), false},
         {"a partial record after them", current + "x", false},
@@ -126,10 +134,51 @@ TEST(UpgradeListing, FailuresLoseNothing) {
     std::string old = OldRecord(kListingV2, "x");
     dir.Write("quillard.bbs", old);
     dir.Write("quillard.old", "earlier run");
+    // The kept name is made first: refused before anything is written.
     EXPECT_EQ(RunTimeErrorOf([&] { UpgradeListing(dir.Path(), kListingV2); }), dos::kAccessDenied);
     EXPECT_EQ(dir.Read("quillard.bbs"), old);
     EXPECT_EQ(dir.Read("quillard.old"), "earlier run");
-    EXPECT_EQ(ReadListing(dir / "quillard.tmp").size(), 1u);
+    EXPECT_FALSE(dir.Exists("quillard.tmp"));
+}
+
+TEST(UpgradeListing, MoreRecordsThanEntryNumbersGoChangeNothing) {
+    const std::string record = OldRecord(kListingV2, "x");
+    std::string tooMany;
+    tooMany.reserve(record.size() * (kMaxEntries + 1));
+    for (int k = 0; k <= kMaxEntries; ++k) tooMany += record;
+    ScratchDir dir;
+    dir.Write("quillard.bbs", tooMany);
+    UpgradeDamage damage;
+    EXPECT_EQ(UpgradeListing(dir.Path(), kListingV2, &damage), UpgradeResult::TooManyEntries);
+    EXPECT_EQ(damage.records, static_cast<std::uint64_t>(kMaxEntries) + 1);
+    EXPECT_TRUE(dir.Read("quillard.bbs") == tooMany);
+    EXPECT_FALSE(dir.Exists("quillard.tmp"));
+    EXPECT_FALSE(dir.Exists("quillard.old"));
+}
+
+TEST(UpgradeListing, ADamagedOldFileIsConvertedAndCounted) {
+    for (const OldListingFormat& format : {kListingV1, kListingV2}) {
+        std::string overlongSysop = OldRecord(format, "s");
+        overlongSysop[31] = static_cast<char>(200);
+        std::string overlongPoster = OldRecord(format, "p");
+        overlongPoster[format.recordSize - 36] = static_cast<char>(36);
+        const std::string bytes = OldRecord(format, "a") + overlongSysop + overlongPoster +
+                                  OldRecord(format, "b") + std::string(56, 'T');
+        ScratchDir dir;
+        dir.Write("quillard.bbs", bytes);
+        UpgradeDamage damage;
+        ASSERT_EQ(UpgradeListing(dir.Path(), format, &damage), UpgradeResult::Converted);
+        EXPECT_EQ(damage.records, 4u);
+        EXPECT_EQ(damage.damagedRecords, 2u);
+        EXPECT_EQ(damage.partialBytes, 56u);
+        EXPECT_EQ(dir.Read("quillard.old"), bytes);
+        std::vector<ListingEntry> entries = ReadListing(dir / "quillard.bbs");
+        ASSERT_EQ(entries.size(), 4u);
+        // Clamped to the field: the sysop's 30 bytes, the poster's 35.
+        EXPECT_EQ(entries[1].sysop.size(), kSysopWidth);
+        EXPECT_EQ(entries[2].poster.size(), kPosterWidth);
+        EXPECT_EQ(entries[3].name, "b-0");
+    }
 }
 
 } // namespace
