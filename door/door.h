@@ -122,6 +122,10 @@ void ShowFarewell(int code);
 std::string TerminationReasonText(int code);
 std::string ErrorCodeText(int code);
 std::string HexWord(std::uint16_t value);
+// A change of the listing refused because the listing is damaged: the caller is told `what`
+// ("Your entry could not be saved") and why, and the node's ".LOG" and the local screen get the
+// file's path and size. The caller stays on line.
+void ShowListingDamaged(std::string_view what);
 
 // --- the browser (browser.cpp) ----------------------------------------------------------------
 
@@ -203,6 +207,7 @@ enum class ChangeOutcome {
     Moved,       // entry RemoveNumber is gone or another one now; nothing changed
     Full,        // the listing already holds kMaxEntries entries; nothing changed
     LockTimeout, // nothing changed
+    Damaged,     // the listing is not whole records; nothing changed
 };
 ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChange& change);
 

@@ -85,6 +85,7 @@ bool ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int remov
         return false;
     case ChangeOutcome::Moved: ShowEntryMoved(removedNumber); return false;
     case ChangeOutcome::Full: ShowListingFull(); return false;
+    case ChangeOutcome::Damaged: ShowListingDamaged("Your entry could not be saved"); return false;
     case ChangeOutcome::LockTimeout: doorkit::Terminate(9);
     }
     return false;
@@ -325,5 +326,6 @@ ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChang
             return true;
         });
     if (replaced == ReplaceOutcome::LockTimeout) return ChangeOutcome::LockTimeout;
+    if (replaced == ReplaceOutcome::Damaged) return ChangeOutcome::Damaged;
     return outcome;
 }

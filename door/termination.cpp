@@ -68,6 +68,29 @@ void LogTermination(int code) {
     log.Close();
 }
 
+} // namespace
+
+void ShowListingDamaged(std::string_view what) {
+    PutLine(kErrorMessageColor, std::string(what) + ": the BBS listing is damaged.");
+    PutLine(kErrorMessageColor, "The sysop has been told.");
+    const std::optional<ListingDamage> damage = FindListingDamage(ListingDirectory(ListingPath()));
+    const std::string line =
+        Stamp() + (damage ? ListingDamageText(*damage) : std::string("QUILLARD.BBS is damaged")) +
+        "; a change by " + doorkit::Call().CallerName + " was refused";
+    doorkit::WriteLocalLine(line);
+    // The caller must not lose his line to a log that cannot be written.
+    try {
+        dos::TextWriter log = OpenLog(".LOG");
+        log.WriteLine(line);
+        log.WriteLine();
+        log.Close();
+    } catch (const dos::RunTimeError&) {
+    }
+    doorkit::Delay(2000);
+}
+
+namespace {
+
 // The node's search result is rebuilt at every start: whatever ends the door, it does not stay
 // behind. A failure here must not hide the end being reported.
 void RemoveSearchResult() {

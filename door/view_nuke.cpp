@@ -177,6 +177,7 @@ bool RemoveEntry(const std::string& listingPath, int entryNumber, const ListingE
     switch (ChangeListing(ListingDirectory(listingPath), change)) {
     case ChangeOutcome::Done: return true;
     case ChangeOutcome::LockTimeout: doorkit::Terminate(9);
+    case ChangeOutcome::Damaged: ShowListingDamaged("The entry could not be nuked"); return false;
     default: ShowEntryMoved(entryNumber); return false;
     }
 }

@@ -3,6 +3,7 @@
 // through which every program changes the listing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -103,15 +104,34 @@ enum class ReplaceOutcome {
     Replaced,    // the new listing took the old one's place
     Unchanged,   // the writer declined; nothing changed
     LockTimeout, // another program held the lock too long; nothing changed
+    Damaged,     // the listing is not whole records (ListingDamage says how); nothing changed
 };
 
 // The whole read-copy-replace of the listing under the data directory's lock: `write` gets the
 // current listing (nullopt when there is none) and the temporary file, and returns true to put
-// the temporary file in the listing's place, false to leave the listing as it was. Any exception
-// leaves the listing as it was and removes the temporary file.
+// the temporary file in the listing's place, false to leave the listing as it was. A listing
+// that is not whole records is not handed to `write`: its tail would be lost in the copy. Any
+// exception leaves the listing as it was and removes the temporary file.
+// Only a repair takes a damaged listing on purpose.
+enum class DamagedListing { Refuse, HandOver };
 ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view tempName,
                               const std::function<bool(std::optional<dos::RecordFile>& listing,
-                                                       dos::RecordFile& temp)>& write);
+                                                       dos::RecordFile& temp)>& write,
+                              DamagedListing damaged = DamagedListing::Refuse);
+
+// What is wrong with a listing that is not whole records, for the refusal's message: its path,
+// its size and how that splits into whole records and a partial one.
+struct ListingDamage {
+    std::string path;
+    std::uint64_t size = 0;
+    std::uint64_t wholeRecords = 0;
+    std::uint64_t partialBytes = 0;
+};
+// The damage of the data directory's listing; nullopt when it is whole records or not there.
+std::optional<ListingDamage> FindListingDamage(const std::string& dataDirectory);
+// "QUILLARD.BBS (/path/QUILLARD.BBS, 10000 bytes) is not whole 452-byte records: 22 whole
+// records and 56 bytes"; the rest of the message is the caller's.
+std::string ListingDamageText(const ListingDamage& damage);
 
 // Holds the listing lock for work that is not a plain rewrite (creating the first, empty
 // listing). nullopt on a time-out.

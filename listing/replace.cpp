@@ -9,7 +9,8 @@ std::optional<dos::FileLock> LockListing(const std::string& dataDirectory) {
 
 ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view tempName,
                               const std::function<bool(std::optional<dos::RecordFile>& listing,
-                                                       dos::RecordFile& temp)>& write) {
+                                                       dos::RecordFile& temp)>& write,
+                              DamagedListing damaged) {
     std::optional<dos::FileLock> lock = LockListing(dataDirectory);
     if (!lock) return ReplaceOutcome::LockTimeout;
 
@@ -18,6 +19,11 @@ ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view
     // Opened under the lock: what the writer reads is what it replaces.
     std::optional<dos::RecordFile> listing =
         dos::RecordFile::TryOpenRead(listingPath, kListingEntrySize);
+    // A text file saved in its place, or a listing cut short: rewritten, its partial record
+    // would be dropped without a word. CHECK /R repairs it on purpose.
+    if (listing && damaged == DamagedListing::Refuse && FindListingDamage(dataDirectory)) {
+        return ReplaceOutcome::Damaged;
+    }
     dos::RecordFile temp = dos::RecordFile::Create(tempPath, kListingEntrySize);
     bool commit = false;
     try {
@@ -39,4 +45,22 @@ ReplaceOutcome ReplaceListing(const std::string& dataDirectory, std::string_view
         throw;
     }
     return commit ? ReplaceOutcome::Replaced : ReplaceOutcome::Unchanged;
+}
+
+std::optional<ListingDamage> FindListingDamage(const std::string& dataDirectory) {
+    ListingDamage damage;
+    damage.path = dos::ResolveName(dos::JoinPath(dataDirectory, kListingFileName));
+    const std::optional<std::uint64_t> size = dos::FileSize(damage.path);
+    if (!size || *size % kListingEntrySize == 0) return std::nullopt;
+    damage.size = *size;
+    damage.wholeRecords = *size / kListingEntrySize;
+    damage.partialBytes = *size % kListingEntrySize;
+    return damage;
+}
+
+std::string ListingDamageText(const ListingDamage& damage) {
+    return std::string(kListingFileName) + " (" + damage.path + ", " + std::to_string(damage.size) +
+           " bytes) is not whole " + std::to_string(kListingEntrySize) +
+           "-byte records: " + std::to_string(damage.wholeRecords) + " whole records and " +
+           std::to_string(damage.partialBytes) + " bytes";
 }

@@ -20,7 +20,8 @@
     COMMAND(kPostersCommand)                                                                       \
     COMMAND(kColorsCommand)                                                                        \
     COMMAND(kHtmlCommand)                                                                          \
-    COMMAND(kJsonCommand)
+    COMMAND(kJsonCommand)                                                                          \
+    COMMAND(kCheckCommand)
 
 #define QUILLKIT_DECLARE_COMMAND(entry) extern const ToolCommand entry;
 QUILLKIT_COMMANDS(QUILLKIT_DECLARE_COMMAND)

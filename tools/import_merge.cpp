@@ -159,8 +159,7 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     });
     merged.Close();
     if (refused) {
-        ShowFailure("!! The listing would pass " + std::to_string(kMaxEntries) +
-                    " entries: import refused, nothing changed !!");
+        ShowTooManyEntries("import");
         dos::DeleteIfExists(mergedPath);
         status = kToolRefused;
         return false;
@@ -195,9 +194,6 @@ int MergeIntoListing(const std::string& dataDirectory, const MergeSource& source
             return MergeUnderLock(dataDirectory, source, listing, temp, renumbered, status);
         });
     if (outcome == ReplaceOutcome::Replaced && renumbered) ShowRenumberDone();
-    if (outcome == ReplaceOutcome::LockTimeout) {
-        ShowListingLocked();
-        status = kToolRefused;
-    }
+    if (const int refused = ReportReplaceRefusal(outcome, dataDirectory)) status = refused;
     return status;
 }

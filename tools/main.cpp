@@ -27,6 +27,8 @@ constexpr std::string_view kUsage =
     "  COLORS                              the colour editor of QUILLARD.CLR\n"
     "  HTML <page.html> <search file>      the listing as a web page\n"
     "  JSON <file.json> <search file>      the listing as a JSON file\n"
+    "  CHECK [file]                        damaged records of the listing or a file\n"
+    "  CHECK /R                            repairs the listing, its cut tail kept\n"
     "  --help, --version                   this text; the name and version\n"
     "\n"
     "Without a command the usage screen is shown. Exit status: 0 done, 1 refused,\n"

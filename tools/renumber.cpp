@@ -34,6 +34,8 @@ int RenumberEntries(dos::RecordFile& from, dos::RecordFile& to) {
     while (!from.Eof()) {
         from.Read(record.data());
         if (!KeepRenumberedName(state, RecordName(record))) continue;
+        // Numbered on, the entry after 32767 would be -32768: the copy stops there.
+        if (state.count > kMaxEntries) break;
         SetRecordNumber(record, static_cast<std::int16_t>(state.count));
         to.Write(record.data());
     }
@@ -63,6 +65,30 @@ void ShowRenumberDone() {
 
 void ShowListingLocked() {
     ShowFailure("!! QUILLARD.BBS is locked by another program; nothing changed, try again !!");
+}
+
+void ShowListingDamaged(const std::string& dataDirectory) {
+    const std::optional<ListingDamage> damage = FindListingDamage(dataDirectory);
+    ShowFailure("!! " +
+                (damage ? ListingDamageText(*damage) : std::string("QUILLARD.BBS is damaged")) +
+                "; nothing changed. QUILLKIT CHECK shows the damage, CHECK /R repairs it !!");
+}
+
+void ShowTooManyEntries(std::string_view what) {
+    ShowFailure("!! The listing would pass " + std::to_string(kMaxEntries) +
+                " entries: " + std::string(what) + " refused, nothing changed !!");
+}
+
+int ReportReplaceRefusal(ReplaceOutcome outcome, const std::string& dataDirectory) {
+    if (outcome == ReplaceOutcome::LockTimeout) {
+        ShowListingLocked();
+        return kToolRefused;
+    }
+    if (outcome == ReplaceOutcome::Damaged) {
+        ShowListingDamaged(dataDirectory);
+        return kToolRefused;
+    }
+    return kToolDone;
 }
 
 namespace {
@@ -99,14 +125,15 @@ int RenumberListing(const std::string& dataDirectory) {
                 return false;
             }
             ShowRenumberStart();
-            RenumberEntries(*listing, temp);
+            if (RenumberEntries(*listing, temp) > kMaxEntries) {
+                ShowTooManyEntries("renumbering");
+                status = kToolRefused;
+                return false;
+            }
             return true;
         });
     if (outcome == ReplaceOutcome::Replaced) ShowRenumberDone();
-    if (outcome == ReplaceOutcome::LockTimeout) {
-        ShowListingLocked();
-        status = kToolRefused;
-    }
+    if (const int refused = ReportReplaceRefusal(outcome, dataDirectory)) status = refused;
     return status;
 }
 

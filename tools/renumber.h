@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "listing/listing.h"
 #include "listing/records.h"
 #include "platform/files.h"
 
@@ -32,3 +33,10 @@ void ShowNothingToRenumber(const std::string& dataDirectory);
 void ShowRenumberDone();
 // Another program held the listing's lock too long.
 void ShowListingLocked();
+// The listing is not whole records: its path and size, and that nothing changed.
+void ShowListingDamaged(const std::string& dataDirectory);
+// The listing would pass kMaxEntries; `what` ("renumbering", "import") was refused.
+void ShowTooManyEntries(std::string_view what);
+// The message of a replacement that did not happen for the lock or a damaged listing, and the
+// exit status it gives (kToolDone for any other outcome, which says nothing).
+int ReportReplaceRefusal(ReplaceOutcome outcome, const std::string& dataDirectory);

@@ -106,6 +106,9 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
 // JSON: the same entries as a JSON array, posters included.
 int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
                      const std::string& fileName);
+// CHECK: the damaged records of the listing, or of `fileName` (as typed) when it is not empty;
+// exit 1 when there is one. With `repair` (CHECK /R), the listing rewritten whole under its lock.
+int CheckListing(const std::string& dataDirectory, const std::string& fileName, bool repair);
 // SEARCHFILE and COLORS.
 void CreateSearchFile();
 void ColourEditor(const std::string& dataDirectory, std::string_view version);

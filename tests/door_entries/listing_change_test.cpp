@@ -217,6 +217,30 @@ TEST_F(ListingChangeTest, AFullListingRefusesAnAddButTakesAnEditAndANuke) {
     EXPECT_EQ(now.back().number, kMaxEntries);
 }
 
+TEST_F(ListingChangeTest, AListingThatIsNotWholeRecordsIsRefusedAndTheCallerStays) {
+    WriteNames({"Aaa", "Bbb"});
+    const ListingEntry shown = ReadListing()[1];
+    for (const std::string& tail : {std::string(56, 'x'), std::string("\r\n")}) {
+        SCOPED_TRACE(tail.size());
+        WriteNames({"Aaa", "Bbb"});
+        dir_.Write(std::string(kListingFileName), ListingBytes() + tail);
+        const std::string before = ListingBytes();
+        ListingEntry edited = shown;
+        edited.name = "Ccc";
+        EXPECT_EQ(Insert(Entry("Ccc")), ChangeOutcome::Damaged);
+        EXPECT_EQ(Edit(2, shown, edited), ChangeOutcome::Damaged);
+        EXPECT_EQ(Remove(2, &shown), ChangeOutcome::Damaged);
+        // The door goes on: the caller hears why, and the menu comes back.
+        Caller();
+        EXPECT_EQ(EndStatus([&] { EXPECT_FALSE(InsertEntry(ListingPath(), Entry("Ccc"))); }), -1);
+        EXPECT_NE(Caller().find("Your entry could not be saved: the BBS listing is damaged."),
+                  std::string::npos);
+        EXPECT_EQ(ListingBytes(), before);
+        EXPECT_FALSE(dir_.Exists("temporv.dat"));
+        EXPECT_FALSE(dir_.Exists("temporv2.dat"));
+    }
+}
+
 TEST_F(ListingChangeTest, ALockHeldElsewhereTimesOutAndTheDoorEndsWithNineChangingNothing) {
     WriteNames({"Aaa", "Bbb"});
     const std::string before = ListingBytes();

@@ -470,6 +470,23 @@ class BlankNameTest(EntriesTestCase):
         self.quit(door)
 
 
+class DamagedListingTest(EntriesTestCase):
+    def test_a_listing_cut_mid_record_refuses_the_save_and_the_caller_stays_on_line(self):
+        data = listing(["Aaa", "Bbb"]) + b"x" * 56
+        door = self.start(listing=data)
+        self.add(door, "Ccc")
+        door.wait_for("Your entry could not be saved: the BBS listing is damaged.")
+        door.wait_for("The sysop has been told.")
+        self.page(door)
+        self.assertEqual(self.listing_bytes(door), data)
+        self.assertFalse(door.dir.exists("temporv2.dat"))
+        log = door.log("QUILL001.LOG")
+        self.assertIn("QUILLARD.BBS (%s, %d bytes) is not whole 452-byte records: 2 whole records "
+                      "and 56 bytes; a change by Alice Archer was refused"
+                      % (door.dir.file("QUILLARD.BBS"), len(data)), log)
+        self.quit(door)
+
+
 class LockTest(EntriesTestCase):
     def test_a_lock_held_too_long_ends_the_door_with_nine_and_changes_nothing(self):
         data = listing(["Aaa", "Bbb"])

@@ -219,6 +219,14 @@ class DamagedFilesTest(unittest.TestCase):
                 # The tool reads it as the door does; its listing and renumbering are whole.
                 status, out, err = scratch.tool("LISTING", "out.txt")
                 self.assertEqual((status, sanitizer_report(out + err)), (0, None), err)
+                if name == "partial record":
+                    # Rewritten, the partial record would be lost without a word: refused until
+                    # CHECK /R has kept it aside.
+                    status, out, err = scratch.tool("RENUMBER")
+                    self.assertEqual((status, sanitizer_report(out + err)), (1, None), err)
+                    self.assertEqual(read_listing(scratch.dir.path), listing)
+                    status, out, err = scratch.tool("CHECK", "/R")
+                    self.assertEqual((status, sanitizer_report(out + err)), (0, None), err)
                 status, out, err = scratch.tool("RENUMBER")
                 self.assertEqual((status, sanitizer_report(out + err)), (0, None), err)
                 after = read_listing(scratch.dir.path)

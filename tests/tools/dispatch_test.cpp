@@ -30,6 +30,8 @@ TEST(ToolDispatch, CommandWordByTheLastWordItContains) {
         // The web words are tested last, so they win over any other word they come with.
         {{"LISTINGJSON"}, 10},
         {{"XHTMLX"}, 9},
+        {{"check", "/R"}, 11},
+        {{"HTMLCHECK"}, 11},
     };
     for (const Case& c : cases) {
         std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/scratch_dir.h"
+#include "listing/listing.h"
 #include "listing_files.h"
 #include "platform/console.h"
 #include "tools/tool.h"
@@ -79,6 +80,44 @@ TEST(Renumber, EmptyOrMissingListingIsLeftAlone) {
     EXPECT_TRUE(dir.Exists("quillard.bbs"));
     EXPECT_EQ(dir.Read("quillard.bbs"), "");
     EXPECT_FALSE(dir.Exists("temporv.dat"));
+}
+
+TEST(Renumber, AListingItCannotRewriteWholeIsRefusedUnchanged) {
+    // 32768 distinct names: numbered on, the last would be -32768.
+    std::string tooMany;
+    for (int k = 0; k <= kMaxEntries; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "Board %05d", k);
+        ListingRecord record = EncodeEntry(Named(name));
+        tooMany.append(reinterpret_cast<const char*>(record.data()), record.size());
+    }
+    const ListingRecord one = EncodeEntry(Named("Alpha"));
+    const std::string whole(reinterpret_cast<const char*>(one.data()), one.size());
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"past 32767 entries", tooMany,
+         "!! The listing would pass 32767 entries: renumbering refused, nothing changed !!"},
+        {"a record cut short", whole + whole.substr(0, 56),
+         "QUILLARD.BBS, 508 bytes) is not whole 452-byte records: 1 whole records and 56 bytes; "
+         "nothing changed."},
+        {"a text file saved in its place", std::string("Alpha BBS  555-0100\r\n", 21) + "Beta",
+         "QUILLARD.BBS, 25 bytes) is not whole 452-byte records: 0 whole records and 25 bytes;"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        dir.Write("QUILLARD.BBS", c.bytes);
+        console::StartForTest("");
+        EXPECT_EQ(RenumberListing(dir.Path()), kToolRefused) << c.what;
+        const std::string out = console::TakeOutput();
+        EXPECT_NE(out.find(c.message), std::string::npos) << c.what << "\n" << out;
+        EXPECT_EQ(out.find("DONE"), std::string::npos) << c.what;
+        EXPECT_TRUE(dir.Read("QUILLARD.BBS") == c.bytes) << c.what;
+        EXPECT_FALSE(dir.Exists("temporv.dat")) << c.what;
+    }
 }
 
 } // namespace
