@@ -49,5 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                              &entry.comments[1], &entry.comments[2], &entry.poster};
     for (std::string* field : fields) *field = input.TakeString(60);
     CheckAddresses(FindInternetAddresses(entry));
+    // A stored record gives what its decoded entry gives.
+    const ListingRecord record = EncodeEntry(entry);
+    FUZZ_CHECK(FindInternetAddresses(record) == FindInternetAddresses(DecodeEntry(record)));
     return 0;
 }

@@ -57,6 +57,11 @@ bool EndsAuthority(char c) {
            c == '<' || c == '>' || c == '\\';
 }
 
+// What may stand right after a host or its port.
+bool EndsAddress(char c) {
+    return std::string_view(" /?#:.,;!)]\"'>").find(c) != std::string_view::npos;
+}
+
 // Path characters a web link keeps: the URL characters without quotes, blanks, '<', '>' and
 // the rest that HTML or a terminal could take for something else.
 bool IsPathChar(char c) {
@@ -212,12 +217,9 @@ std::optional<InternetAddress> ReadUrl(std::string_view text, std::size_t mark) 
         if (port == 0) return std::nullopt;
         if (at < text.size() && IsHostScanChar(text[at]) && text[at] != '.') return std::nullopt;
     }
-    // A control byte or a code page 437 letter right after would mean the host was cut short
-    // ("bbs.caf\x82.org" is not "bbs.caf").
-    if (at < text.size()) {
-        auto next = static_cast<unsigned char>(text[at]);
-        if (next < ' ' || next >= 127) return std::nullopt;
-    }
+    // Only a blank, the start of a path or the punctuation around a link may follow: anything
+    // else means the host was cut short ("bbs.caf\x82.org" is not "bbs.caf", nor "a<b>.test" "a").
+    if (at < text.size() && !EndsAddress(text[at])) return std::nullopt;
     std::string_view path = IsWeb(*scheme) ? ReadWebPath(text, at) : std::string_view();
     InternetAddress address;
     address.Scheme = std::string(scheme->name);
@@ -282,17 +284,41 @@ std::vector<InternetAddress> FindAddressesInText(std::string_view text, bool bar
     return addresses;
 }
 
-std::vector<InternetAddress> FindInternetAddresses(const ListingEntry& entry) {
-    // The poster is the caller who typed the entry, not a property of the BBS.
-    const std::string* texts[] = {&entry.name,        &entry.sysop,      &entry.location,
-                                  &entry.phone,       &entry.software,   &entry.baudRates,
-                                  &entry.hours,       &entry.networks,   &entry.comments[0],
-                                  &entry.comments[1], &entry.comments[2]};
+namespace {
+
+// The texts in field order, the Number field fourth. The poster is the caller who typed the
+// entry, not a property of the BBS, and is not looked at.
+constexpr std::size_t kAddressFields = 11, kNumberField = 3;
+
+std::vector<InternetAddress>
+FindInFields(const std::array<std::string_view, kAddressFields>& texts) {
     std::vector<InternetAddress> addresses;
-    for (const std::string* text : texts) {
-        for (InternetAddress& address : FindAddressesInText(*text, text == &entry.phone)) {
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        for (InternetAddress& address : FindAddressesInText(texts[i], i == kNumberField)) {
             AddOnce(addresses, std::move(address));
         }
     }
     return addresses;
+}
+
+} // namespace
+
+std::vector<InternetAddress> FindInternetAddresses(const ListingEntry& entry) {
+    return FindInFields({entry.name, entry.sysop, entry.location, entry.phone, entry.software,
+                         entry.baudRates, entry.hours, entry.networks, entry.comments[0],
+                         entry.comments[1], entry.comments[2]});
+}
+
+std::vector<InternetAddress>
+FindInternetAddresses(std::span<const unsigned char, kListingEntrySize> record) {
+    using namespace entry_offset;
+    auto field = [&](std::size_t offset, std::size_t capacity) {
+        return TextView(record.data() + offset, capacity);
+    };
+    return FindInFields({field(kName, kNameWidth), field(kSysop, kSysopWidth),
+                         field(kLocation, kLocationWidth), field(kPhone, kPhoneWidth),
+                         field(kSoftware, kSoftwareWidth), field(kBaudRates, kBaudWidth),
+                         field(kHours, kHoursWidth), field(kNetworks, kNetworksWidth),
+                         field(kComment1, kCommentWidth), field(kComment2, kCommentWidth),
+                         field(kComment3, kCommentWidth)});
 }

@@ -3,6 +3,7 @@
 // texts, so a host is checked to the DNS rules and a link is built from the checked parts only.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ struct InternetAddress {
 
 // Every internet address of the entry, in field order, each once.
 std::vector<InternetAddress> FindInternetAddresses(const ListingEntry& entry);
+// The same from a stored record, without decoding it (the web forms run over whole listings).
+std::vector<InternetAddress>
+FindInternetAddresses(std::span<const unsigned char, kListingEntrySize> record);
 
 // The addresses of one text: its URLs, and, when `bareHost` is set, the whole text as a host
 // name or IPv4 address with an optional port (a telnet address).

@@ -5,6 +5,7 @@
 #include <array>
 #include <ctime>
 
+#include "listing/addresses.h"
 #include "listing/listing.h"
 #include "tools/tool.h"
 #include "tools/web_listing.h"
@@ -36,6 +37,7 @@ constexpr Column kColumns[] = {
     {"No.", "7ch"}, // five digits and the cell's padding
     {"BBS name", "minmax(12ch,2fr)"},
     {"Phone number", "15ch"},
+    {"Internet", "minmax(20ch,2.5fr)"},
     {"Location", "minmax(12ch,2fr)"},
     {"Sysop", "minmax(10ch,1.5fr)"},
     {"Software", "minmax(14ch,1.3fr)"},
@@ -69,7 +71,8 @@ th{text-align:left;padding:.2em .4em;@title}
 td{padding:.2em .4em;white-space:pre-wrap;overflow-wrap:anywhere}
 td.n{text-align:right;@number}
 td.b{@name}
-td.p{@phone}
+td.p,td.a{@phone}
+td.a a{color:inherit}
 td.l{@location}
 tbody[hidden],tr[hidden]{display:none}
 @media (max-width:700px){
@@ -214,6 +217,23 @@ void Cell(std::string& out, std::string_view open, std::string_view text) {
     out += "</td>";
 }
 
+// The entry's internet addresses, one link a line. The href is the finder's link, made of the
+// checked host and port only, never the entry's text itself.
+void AddressCell(std::string& out, const ListingRecord& record) {
+    out += "<td class=\"a\">";
+    bool first = true;
+    for (const InternetAddress& address : FindInternetAddresses(record)) {
+        if (!first) out += '\n';
+        out += "<a href=\"";
+        AppendHtmlText(out, address.Url);
+        out += "\">";
+        AppendHtmlText(out, address.Url);
+        out += "</a>";
+        first = false;
+    }
+    out += "</td>";
+}
+
 void Entry(std::string& out, const ListingRecord& record) {
     using namespace entry_offset;
     auto field = [&](std::size_t offset, std::size_t capacity) {
@@ -224,6 +244,7 @@ void Entry(std::string& out, const ListingRecord& record) {
     out += "</td>";
     Cell(out, "<td class=\"b\">", field(kName, kNameWidth));
     Cell(out, "<td class=\"p\">", field(kPhone, kPhoneWidth));
+    AddressCell(out, record);
     Cell(out, "<td class=\"l\">", field(kLocation, kLocationWidth));
     Cell(out, "<td>", field(kSysop, kSysopWidth));
     Cell(out, "<td>", field(kSoftware, kSoftwareWidth));

@@ -1,11 +1,33 @@
 // JSON: the listing as a JSON array for the sysop's own scripts and pages, one object an entry
 // with fixed keys, strings in UTF-8. Every byte of a text is kept, so the file reads back as the
-// listing field for field, and any byte the listing holds still gives valid JSON.
+// listing field for field, and any byte the listing holds still gives valid JSON. The internet
+// addresses found in an entry's texts follow its fields, for scripts that call or link them.
+#include "listing/addresses.h"
 #include "listing/listing.h"
 #include "tools/tool.h"
 #include "tools/web_listing.h"
 
 namespace {
+
+// The entry's internet addresses as the finder gives them, the port filled with the scheme's
+// default where none is written.
+void Addresses(std::string& out, const ListingRecord& record) {
+    out += ",\"addresses\":[";
+    bool first = true;
+    for (const InternetAddress& address : FindInternetAddresses(record)) {
+        out += first ? "{\"scheme\":" : ",{\"scheme\":";
+        AppendJsonString(out, address.Scheme);
+        out += ",\"host\":";
+        AppendJsonString(out, address.Host);
+        out += ",\"port\":";
+        out += std::to_string(address.Port);
+        out += ",\"url\":";
+        AppendJsonString(out, address.Url);
+        out += '}';
+        first = false;
+    }
+    out += ']';
+}
 
 void Entry(std::string& out, const ListingRecord& record, bool first) {
     using namespace entry_offset;
@@ -33,6 +55,7 @@ void Entry(std::string& out, const ListingRecord& record, bool first) {
     AppendJsonString(out, TextView(record.data() + kComment3, kCommentWidth));
     out += ']';
     text("poster", kPoster, kPosterWidth);
+    Addresses(out, record);
     out += '}';
 }
 

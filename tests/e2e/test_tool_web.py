@@ -22,11 +22,15 @@ from tool_support import FIELDS, criteria, encode, run_kit, run_kit_on_terminal
 
 HOSTILE_SCRIPT = b"<script>alert(1)</script>"
 HOSTILE_IMG = b'"><img src=x onerror=window.pwned=1>'
+# Only the checked host of the first becomes a link; the rest of these never do.
+HOSTILE_LINK = b'telnet://evil.test"onclick="window.pwned=2'
+HOSTILE_HOSTS = b"javascript://x.test/ telnet://a<b>.test http://u@evil.test"
 # Entries in name order. Texts are code page 437 bytes: \x82 is e acute, \x87 c cedilla.
 ENTRIES = [
     dict(name=b"Big Apple BBS", sysop=b"Ann Lee", location=b"New York, NY", phone=b"555 010-1000",
          software=b"Wildcat!", baud=b"300-14400", hours=b"24 hours", networks=b"FidoNet",
-         comment1=b"Files & more", comment3=b"Since 1989", poster=b"POSTER ONE"),
+         comment1=b"Files & more", comment2=b"telnet://BBS.BigApple.test:2323, ssh://bbs.bigapple.test",
+         comment3=b"Since 1989", poster=b"POSTER ONE"),
     dict(name=b"Caf\x82 Montr\x82al", sysop=b"Fran\x87ois Roy", location=b"Montr\x82al, QC",
          phone=b"555 010-2000", software=b"Maximus", networks=b"RelayNet",
          comment1=b"Le caf\x82 du sysop", poster=b"POSTER TWO"),
@@ -36,15 +40,24 @@ ENTRIES = [
          poster=b"POSTER FOUR"),
     dict(name=HOSTILE_SCRIPT, sysop=b"Eve &amp; Mallory", location=b"Nowhere, ZZ",
          phone=b"555\x07 010\x1b500", networks=HOSTILE_IMG,
-         comment1=b"bell\x07 escape\x1b[31m nul\x00 del\x7f end", poster=b"POSTER FIVE"),
-    dict(name=b"Queens Gate", location=b"Queens, New York", phone=b"555 010-6000",
+         comment1=b"bell\x07 escape\x1b[31m nul\x00 del\x7f end", comment2=HOSTILE_LINK,
+         comment3=HOSTILE_HOSTS, poster=b"POSTER FIVE"),
+    dict(name=b"Queens Gate", location=b"Queens, New York", phone=b"gate.test:23",
          poster=b"POSTER SIX"),
 ]
 LISTING = b"".join(encode(n, **e) for n, e in enumerate(ENTRIES, 1))
 NEW_YORK = ["Big Apple BBS", "Empire Node", "Queens Gate"]
+# The internet addresses of each entry: scheme, host, port, link.
+ADDRESSES = [
+    [("telnet", "bbs.bigapple.test", 2323, "telnet://bbs.bigapple.test:2323"),
+     ("ssh", "bbs.bigapple.test", 22, "ssh://bbs.bigapple.test:22")],
+    [], [], [],
+    [("telnet", "evil.test", 23, "telnet://evil.test:23")],
+    [("telnet", "gate.test", 23, "telnet://gate.test:23")],
+]
 
 JSON_KEYS = ["number", "name", "phone", "location", "sysop", "software", "baud", "hours",
-             "networks", "comments", "poster"]
+             "networks", "comments", "poster", "addresses"]
 
 
 def text(entry, field):
@@ -56,22 +69,24 @@ def visible(value):
     return "".join(c for c in value if ord(c) >= 32 and ord(c) != 127)
 
 
-def expected_cells(number, entry):
-    cells = [str(number)] + [visible(text(entry, f)) for f in
-                             ("name", "phone", "location", "sysop", "software", "baud", "hours",
-                              "networks")]
+def expected_cells(number, entry, addresses):
+    cells = [str(number)] + [visible(text(entry, f)) for f in ("name", "phone")]
+    cells.append("\n".join(url for _, _, _, url in addresses))
+    cells += [visible(text(entry, f)) for f in
+              ("location", "sysop", "software", "baud", "hours", "networks")]
     lines = [visible(text(entry, f)) for f in ("comment1", "comment2", "comment3")]
     cells.append("\n".join(line for line in lines if line.strip()))
     return cells
 
 
-def expected_json(number, entry):
+def expected_json(number, entry, addresses):
     return {"number": number, "name": text(entry, "name"), "phone": text(entry, "phone"),
             "location": text(entry, "location"), "sysop": text(entry, "sysop"),
             "software": text(entry, "software"), "baud": text(entry, "baud"),
             "hours": text(entry, "hours"), "networks": text(entry, "networks"),
             "comments": [text(entry, f) for f in ("comment1", "comment2", "comment3")],
-            "poster": text(entry, "poster")}
+            "poster": text(entry, "poster"),
+            "addresses": [dict(scheme=s, host=h, port=p, url=u) for s, h, p, u in addresses]}
 
 
 ROW_CELLS = """return Array.from(document.querySelectorAll('tbody tr'), function (row) {
@@ -111,12 +126,13 @@ class WebListingTest(unittest.TestCase):
         with Browser() as browser:
             driver = browser.open(page)
             self.assertEqual(driver.execute_script(ROW_CELLS),
-                             [expected_cells(n, e) for n, e in enumerate(ENTRIES, 1)])
+                             [expected_cells(n, e, a)
+                              for n, (e, a) in enumerate(zip(ENTRIES, ADDRESSES), 1)])
             self.assertEqual(driver.execute_script(
                 "return Array.from(document.querySelectorAll('thead th'), "
                 "function (th) { return th.textContent; });"),
-                ["No.", "BBS name", "Phone number", "Location", "Sysop", "Software", "Baud rate",
-                 "Hours", "Networks", "Comments"])
+                ["No.", "BBS name", "Phone number", "Internet", "Location", "Sysop", "Software",
+                 "Baud rate", "Hours", "Networks", "Comments"])
             # Each cell stands under its header cell.
             self.assertEqual(driver.execute_script(
                 "var lefts = function (row) { return Array.from(row.cells, function (c) {"
@@ -131,10 +147,14 @@ class WebListingTest(unittest.TestCase):
             heading = driver.find_element(By.TAG_NAME, "h1").text
             self.assertIn("6 entries", heading)
             self.assertTrue(any(d in heading for d in dates), heading)
-            # The whole page is in the file: nothing names another resource.
+            # The whole page is in the file: nothing names another resource, and the only
+            # references are the links of the internet addresses.
             self.assertEqual(driver.execute_script(
-                "return document.querySelectorAll('[src],[href],link,img,iframe,object,embed')"
+                "return document.querySelectorAll('[src],link,img,iframe,object,embed')"
                 ".length"), 0)
+            self.assertEqual(driver.execute_script(
+                "return Array.from(document.querySelectorAll('[href]'),"
+                " function (e) { return e.tagName; })"), ["A"] * 4)
             self.assertEqual(driver.execute_script(
                 "return performance.getEntriesByType('resource').length"), 0)
             # The colours of QUILLARD.CLR's absence: the door's defaults, white on blue numbers.
@@ -223,16 +243,26 @@ class WebListingTest(unittest.TestCase):
             with self.assertRaises(NoAlertPresentException):
                 driver.switch_to.alert.text
             self.assertIsNone(driver.execute_script("return window.pwned"))
-            # The page's own elements only: one script, no image, ten cells a row.
+            # The page's own elements only: one script, no image, eleven cells a row and the
+            # four address links.
             self.assertEqual(driver.execute_script(
                 "return [document.scripts.length, document.images.length,"
-                " document.querySelectorAll('tbody *').length]"), [1, 0, 6 * 11])
+                " document.querySelectorAll('tbody *').length]"), [1, 0, 6 * 12 + 4])
             row = driver.execute_script(ROW_CELLS)[4]
             self.assertEqual(row[1], HOSTILE_SCRIPT.decode())
-            self.assertEqual(row[4], "Eve &amp; Mallory")
-            self.assertEqual(row[8], HOSTILE_IMG.decode())
+            self.assertEqual(row[5], "Eve &amp; Mallory")
+            self.assertEqual(row[9], HOSTILE_IMG.decode())
             self.assertEqual(row[2], "555 010500")
-            self.assertEqual(row[9], "bell escape[31m nul del end")
+            self.assertEqual(row[10], "bell escape[31m nul del end\n" + HOSTILE_LINK.decode() +
+                             "\n" + HOSTILE_HOSTS.decode())
+            # Of the hostile texts, only the checked host became a link, and clicking it runs
+            # nothing.
+            links = driver.execute_script(
+                "return Array.from(document.querySelectorAll('tbody tr:nth-child(5) a'),"
+                " function (a) { return [a.getAttribute('href'), a.attributes.length,"
+                " a.parentNode.className]; })")
+            self.assertEqual(links, [["telnet://evil.test:23", 1, "a"]])
+            self.assertIsNone(driver.execute_script("return window.pwned"))
         source = self.dir.read("page.html")
         self.assertFalse(any(b < 32 and b not in b"\n" or b == 127 for b in source))
 
@@ -260,6 +290,24 @@ class WebListingTest(unittest.TestCase):
             driver.find_element(By.ID, "filter").send_keys("york")
             self.assertEqual(driver.execute_script(SHOWN_NAMES), NEW_YORK)
 
+    def test_addresses_are_links_in_the_table_and_the_cards(self):
+        page = self.page()
+        links = """return Array.from(document.querySelectorAll('tbody tr'), function (row) {
+            return Array.from(row.querySelectorAll('a'), function (a) {
+                return [a.getAttribute('href'), a.href, a.textContent, a.checkVisibility()]; }); });"""
+        expected = [[[url, url, url, True] for _, _, _, url in row] for row in ADDRESSES]
+        for width, height in ((1280, 900), (400, 800)):
+            with self.subTest(width=width), Browser(width, height) as browser:
+                driver = browser.open(page)
+                self.assertEqual(driver.execute_script(links), expected)
+                # The cell of the links is the fourth, under its heading or, on a phone's
+                # card, named by its label.
+                self.assertEqual(driver.execute_script(
+                    "return document.querySelector('tbody tr a').parentNode.cellIndex"), 3)
+                label = driver.execute_script(
+                    "return getComputedStyle(document.querySelector('td.a'), '::before').content")
+                self.assertEqual(label, '"Internet"' if width < 700 else "none")
+
     def test_scripts_off_shows_the_whole_table(self):
         page = self.page()
         with Browser(scripts=False) as browser:
@@ -285,7 +333,8 @@ class WebListingTest(unittest.TestCase):
         self.make("JSON", "list.json")
         raw = self.dir.read("list.json")
         raw.decode("utf-8")  # strictly UTF-8
-        expected = [expected_json(n, e) for n, e in enumerate(entries, 1)]
+        expected = [expected_json(n, e, a)
+                    for n, (e, a) in enumerate(zip(entries, ADDRESSES + [[]]), 1)]
         # Python's parser is strict: a raw control character in a string is an error.
         got = json.loads(raw)
         self.assertEqual(got, expected)
@@ -300,6 +349,10 @@ class WebListingTest(unittest.TestCase):
         self.assertEqual(back, [[str(o["number"]), o["name"], o["phone"], o["location"],
                                  o["sysop"], o["software"], o["baud"], o["hours"], o["networks"]]
                                 + o["comments"] + [o["poster"]] for o in expected])
+        jq = subprocess.run(["jq", "-r", '.[] | .addresses[] | "\\(.scheme) \\(.host) \\(.port) \\(.url)"',
+                             self.dir.file("list.json")], capture_output=True, check=True)
+        self.assertEqual(jq.stdout.decode().splitlines(),
+                         ["%s %s %d %s" % a for row in ADDRESSES for a in row])
 
     # --- selection, replacement, failures ---------------------------------------------------
 

@@ -63,6 +63,10 @@ TEST(FindAddressesInText, UrlsBareHostsNearMissesAndHostileTexts) {
          {"http://bbs.example.org/", "https://c.example.org/a"}},
         {"telnet://bbs.exa\x01mple.org telnet://bbs.caf\x82.org telnet://a\x7f.org", false, {}},
         {"javascript://bbs.example.org/%0aalert(1)", false, {}},
+        {"telnet://a<b>.example.org telnet://a.example.org=1 telnet://a.example.org&x", false, {}},
+        {"<telnet://a.example.org> \"ssh://b.example.org\" [rlogin://c.example.org]",
+         false,
+         {"telnet://a.example.org:23", "ssh://b.example.org:22", "rlogin://c.example.org:513"}},
         // The Number field: a bare name or IPv4 address, with an optional port.
         {"bbs.example.org:2323", true, {"telnet://bbs.example.org:2323"}},
         {"bbs.example.o", true, {"telnet://bbs.example.o:23"}},
@@ -110,6 +114,10 @@ TEST(FindInternetAddresses, EveryFieldInOrderEachOnceButNotThePoster) {
         Urls(FindInternetAddresses(entry)),
         (std::vector<std::string>{"telnet://bbs.example.org:23", "http://www.example.org/bbs",
                                   "ssh://bbs.example.org:2222", "rlogin://bbs.example.org:513"}));
+    // A stored record, its Number cut to 13 ("bbs.example.o"), gives what its decoding gives.
+    const ListingRecord record = EncodeEntry(entry);
+    EXPECT_EQ(FindInternetAddresses(record), FindInternetAddresses(DecodeEntry(record)));
+    EXPECT_EQ(FindInternetAddresses(record)[0].Url, "telnet://bbs.example.o:23");
     // A phone number gives nothing, and neither does an address written only in the location.
     entry = ListingEntry{};
     entry.phone = "(555)010-1186";
