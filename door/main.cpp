@@ -29,5 +29,5 @@ int main(int argc, char** argv) {
     if (auto status = AnswerHelpOrVersion(argc, argv, {"quillard", "3.30", kUsage})) {
         return *status;
     }
-    doorkit::Run([&] { return RunDoor(argc, argv); });
+    return doorkit::Run([&] { return RunDoor(argc, argv); });
 }

@@ -17,6 +17,7 @@
 #include "platform/console_device.h"
 #include "platform/console_screen.h"
 #include "platform/cp437.h"
+#include "platform/program_end.h"
 
 namespace console {
 namespace {
@@ -379,7 +380,7 @@ void Break() {
     device::ClearBreak();
     WriteBytes("^C\n");
     SendOut(S());
-    std::exit(255);
+    throw ProgramEnd{255};
 }
 
 // The next input byte, kNoByteYet when none came within `timeoutMs`, or kEndOfInput.

@@ -25,7 +25,8 @@ namespace console {
 // the cursor, and never an escape sequence; what Draw puts on the screen is not written at all.
 //
 // Ctrl-C (and SIGINT, SIGTERM, SIGHUP) ends the program at its next output, key wait or Delay
-// with "^C", a line end and exit status 255; a second one before that ends it at once.
+// with "^C", a line end and exit status 255 (a ProgramEnd thrown to main, so that destructors
+// run); a second one before that ends it at once.
 void Init(bool screenToStandardError = false);
 // True when the screen is an ANSI terminal, false in plain mode.
 bool IsTerminal();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "tools/tool_screen.h"
 
 namespace {
@@ -17,9 +18,7 @@ int EndOfInput() {
     return 0;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
+int Demo(int argc, char** argv) {
     std::string mode = argc > 1 ? argv[1] : "";
     console::Init(mode == "stderr");
     console::SetBackground(0);
@@ -87,4 +86,10 @@ int main(int argc, char** argv) {
     console::Write("Press a key to end");
     if (!console::ReadKey()) return EndOfInput();
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    return dos::RunMain([&] { return Demo(argc, argv); });
 }

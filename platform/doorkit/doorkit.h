@@ -26,8 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.h" // UpperText, UpperChar: the door's code page 437 upper-casing
-#include "platform/files.h" // dos::RunTimeError
+#include "platform/cp437.h"       // UpperText, UpperChar: the door's code page 437 upper-casing
+#include "platform/files.h"       // dos::RunTimeError
+#include "platform/program_end.h" // what Terminate throws
 
 namespace doorkit {
 
@@ -230,18 +231,19 @@ struct ExitInfo {
 };
 ExitInfo& Ending();
 
-// Every end of the door goes through here (never std::exit), so that the hook runs.
+// Every end of the door goes through here (never std::exit), so that the hook runs and the stack
+// unwinds to Run, running every destructor on the way.
 // Ends the program with a termination code: pending output is sent, the local colours become
 // light grey on black, the ExitHook runs (once per program, never from a signal handler), the
-// terminal modes are restored and the process exits with the status. A Terminate from inside
-// the hook ends at once with its code, without running the hook again.
+// terminal modes are restored and a ProgramEnd with the status is thrown, for Run to return. A
+// Terminate from inside the hook ends at once with its code, without running the hook again.
 [[noreturn]] void Terminate(int code);
 // The same end for a run-time error: Ending().Code is its number, Ending().Error its address.
 [[noreturn]] void Terminate(const dos::RunTimeError& error);
 
 // The door's main: runs the body and ends through Terminate with its result, or with the
-// run-time error that escaped it.
-//   int main(int argc, char** argv) { doorkit::Run([&] { return RunDoor(argc, argv); }); }
-[[noreturn]] void Run(const std::function<int()>& body);
+// run-time error that escaped it; gives the exit status for main to return.
+//   int main(int argc, char** argv) { return doorkit::Run([&] { return RunDoor(argc, argv); }); }
+int Run(const std::function<int()>& body);
 
 } // namespace doorkit

@@ -19,8 +19,9 @@ struct LinkDescriptors {
 // does not close them; it puts terminals in raw mode and restores them like its own.
 void AttachLink(const LinkDescriptors& link);
 
-// The last step of every end, given the exit status; std::exit by default. A test replaces it
-// with one that throws, to see the end without losing the process; it must not return.
+// A step before the last of every end, given the exit status; none by default, and the end then
+// throws a ProgramEnd. A test may give one that throws its own exception; one that returns
+// leaves the ProgramEnd to be thrown.
 void SetExitFunction(std::function<void(int)> exitFunction);
 
 struct WatchTimes {

@@ -1,7 +1,7 @@
 // The one exit path: every end of the program (the door's own, a termination code of the watch,
 // a run-time error) sends what is pending, sets the local colours to light grey on black, runs
 // the ExitHook once, shows the platform's run-time error report when the hook left it, restores
-// the terminals and exits with the code as status (10, the caller logged off, gives 0).
+// the terminals and unwinds to main with the code as status (10, the caller logged off, gives 0).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/doorkit/kit_state.h"
+#include "platform/program_end.h"
 
 namespace doorkit {
 namespace kit {
@@ -58,7 +59,7 @@ void ReportRunTimeError(const RunTimeErrorInfo& error, bool toLocalScreen) {
     if (error && !stdioCaller) ReportRunTimeError(*error, false);
     std::fflush(nullptr);
     if (s.exitFunction) s.exitFunction(status);
-    std::exit(status);
+    throw ProgramEnd{status};
 }
 
 } // namespace
@@ -81,6 +82,8 @@ void EndProgram(int code, std::optional<RunTimeErrorInfo> error) {
         std::function<void()> hook = s.settings.ExitHook;
         try {
             hook();
+        } catch (const ProgramEnd&) {
+            throw; // a Terminate inside the hook has finished the end with its own code
         } catch (const dos::RunTimeError& failure) {
             // The hook's own log could not be written: its report replaces the end's.
             s.exitInfo.Code = failure.Number();
@@ -105,14 +108,16 @@ void Terminate(const dos::RunTimeError& error) {
     kit::EndProgram(error.Number(), kit::InfoOf(error));
 }
 
-void Run(const std::function<int()>& body) {
-    int code = 0;
+int Run(const std::function<int()>& body) {
     try {
-        code = body();
-    } catch (const dos::RunTimeError& error) {
-        Terminate(error);
+        try {
+            Terminate(body());
+        } catch (const dos::RunTimeError& error) {
+            Terminate(error);
+        }
+    } catch (const ProgramEnd& end) {
+        return end.Status;
     }
-    Terminate(code);
 }
 
 } // namespace doorkit

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include "platform/files/internal.h"
+#include "platform/program_end.h"
 
 namespace dos {
 
@@ -96,6 +97,8 @@ int RunMain(const std::function<int()>& body) {
         std::fprintf(stderr, "%s: %s\n", e.Path().empty() ? "(no file)" : e.Path().c_str(),
                      e.Reason().c_str());
         return e.Number();
+    } catch (const ProgramEnd& end) {
+        return end.Status;
     }
 }
 

@@ -62,7 +62,8 @@ std::uint32_t StableAddress(const void* returnAddress);
 void IgnoreFileSizeSignal();
 
 // Runs a program's body and turns an escaping RunTimeError into the DOS report on standard
-// error ("Runtime error N at SSSS:OOOO." and the file and reason) and exit status N.
+// error ("Runtime error N at SSSS:OOOO." and the file and reason) and exit status N; a
+// ProgramEnd (a Ctrl-C) gives its status once the stack has unwound.
 int RunMain(const std::function<int()>& body);
 
 } // namespace dos

@@ -43,7 +43,7 @@ TEST(ExitPath, TheStatusIsTheCodeAndTheHookRunsOnce) {
 }
 
 TEST(ExitPath, WithoutAHookTheProgramJustEnds) {
-    ChildResult result = RunChild([](int) { doorkit::Run([] { return 0; }); });
+    ChildResult result = RunChild([](int) { std::exit(doorkit::Run([] { return 0; })); });
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.hookLog, "");
 }
@@ -61,9 +61,9 @@ TEST(ExitPath, ARunTimeErrorPassesThroughTheHookWithItsNumber) {
     // The hook that reports the error itself clears it: no platform report.
     ChildResult handled = RunChild([](int fd) {
         LoggingHook(fd, [] { Ending().Error.reset(); });
-        doorkit::Run([]() -> int {
+        std::exit(doorkit::Run([]() -> int {
             throw dos::RunTimeError(100, 0x0001002A, "QUILLARD.BBS", "read past end");
-        });
+        }));
     });
     EXPECT_EQ(handled.status, 100);
     EXPECT_EQ(handled.hookLog, "100 error\n");
@@ -71,8 +71,8 @@ TEST(ExitPath, ARunTimeErrorPassesThroughTheHookWithItsNumber) {
 
     // A hook that leaves it (or none at all) gets the platform's report.
     ChildResult left = RunChild([](int) {
-        doorkit::Run(
-            []() -> int { throw dos::RunTimeError(2, 0x0001002A, "X.DAT", "No such file"); });
+        std::exit(doorkit::Run(
+            []() -> int { throw dos::RunTimeError(2, 0x0001002A, "X.DAT", "No such file"); }));
     });
     EXPECT_EQ(left.status, 2);
     EXPECT_EQ(left.errorOutput, "Runtime error 2 at 0001:002A.\nX.DAT: No such file\n");

@@ -70,7 +70,11 @@ inline ChildResult RunChild(const std::function<void(int hookFd)>& body,
         ClearKitEnvironment();
         doorkit::Init();
         doorkit::SetExitFunction({});
-        body(hook[1]);
+        try {
+            body(hook[1]);
+        } catch (const ProgramEnd& end) {
+            std::exit(end.Status); // as main returns it
+        }
         ::_exit(99); // the body must end through the kit
     }
     for (int fd : {hook[1], input[0], output[1], errors[1]}) ::close(fd);

@@ -3,6 +3,7 @@ runs racing the door's saves on the same data directory."""
 
 import os
 import random
+import signal
 import subprocess
 import threading
 import time
@@ -217,6 +218,31 @@ class ToolImportTest(unittest.TestCase):
         self.assertEqual(status, 0, err)
         self.assertEqual([(e["number"], e["name"]) for e in decode(self.listing())],
                          [(1, "Alpha"), (2, "Beta"), (3, "Gamma")])
+
+    def test_ctrl_c_with_the_temporary_file_made_leaves_the_old_listing_and_no_temporary(self):
+        old = encode(1, name="Beta") + encode(2, name="Beta") + encode(3, name="Alpha")
+        for args in (["RENUMBER"], ["IMPORT", "QUILLARD", "other.bbs", "/P=X"]):
+            with self.subTest(args=args):
+                self.dir.cleanup()
+                self.dir = ScratchDir()
+                self.dir.write("other.bbs", encode(1, name="Gamma"))
+                self.dir.write("QUILLARD.BBS", old)
+                before = sorted(os.listdir(self.dir.path))
+                # The lock held back the run; the Ctrl-C that came meanwhile is seen at the first
+                # line it shows with its temporary file made.
+                with ListingLock(self.dir.path):
+                    proc = subprocess.Popen([program("quillkit")] + args, cwd=self.dir.path,
+                                            env={"QUILLARD": self.dir.path},
+                                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    time.sleep(0.3)
+                    proc.send_signal(signal.SIGINT)
+                    time.sleep(0.1)
+                out, err = proc.communicate(timeout=60)
+                self.assertEqual(proc.returncode, 255, err)
+                self.assertTrue(out.endswith(b"^C\n"), out[-200:])
+                self.assertEqual(self.listing(), old)
+                after = sorted(set(os.listdir(self.dir.path)) - {"QUILLARD.LCK"})
+                self.assertEqual(after, sorted(set(before) - {"QUILLARD.LCK"}))
 
     def test_imports_and_door_saves_racing_lose_nothing(self):
         self.dir.write("QUILLARD.BBS", encode(1, name="Base"))

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/console.h"
+#include "platform/files.h"
 #include "tools/tool_screen.h"
 
 namespace {
@@ -352,13 +353,20 @@ TEST(ConsoleKeys, PlainModeShowsTheFinishedLine) {
     EXPECT_EQ(console::WhereY(), 2);
 }
 
-TEST(ConsoleKeysDeathTest, CtrlCEndsTheProgramWithStatus255) {
-    EXPECT_EXIT(
-        {
-            console::StartForTest("ab\x03z");
-            console::ReadLine();
-        },
-        ::testing::ExitedWithCode(255), "");
+TEST(ConsoleKeys, CtrlCEndsTheProgramWithStatus255ThroughItsMain) {
+    console::StartForTest("ab\x03z");
+    bool unwound = false;
+    int status = dos::RunMain([&] {
+        struct Witness {
+            bool& unwound;
+            ~Witness() { unwound = true; }
+        } witness{unwound};
+        console::ReadLine();
+        return 0;
+    });
+    EXPECT_EQ(status, 255);
+    EXPECT_TRUE(unwound) << "a destructor below main did not run";
+    EXPECT_EQ(console::TakeOutput(), "^C\n");
 }
 
 } // namespace
