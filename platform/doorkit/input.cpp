@@ -191,7 +191,7 @@ namespace {
 bool ReadSource(Source& source, Clock::time_point now) {
     unsigned char buffer[512];
     for (;;) {
-        ssize_t n = ::read(source.fd, buffer, sizeof buffer);
+        ssize_t n = ReadIo(source.io, buffer, sizeof buffer);
         if (n > 0) {
             if (source.telnet) {
                 std::string data, replies;
@@ -251,7 +251,7 @@ unsigned char WaitForKey() {
             }
         }
         std::vector<pollfd> fds;
-        for (const Source& source : s.sources) fds.push_back({source.fd, POLLIN, 0});
+        for (const Source& source : s.sources) fds.push_back({source.io.fd, POLLIN, 0});
         fds.push_back({SignalFd(), POLLIN, 0});
         int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0 && errno != EINTR) Terminate(1);
@@ -284,13 +284,13 @@ void DiscardInput() {
     const auto longest = std::chrono::milliseconds(2000);
     while (Clock::now() - quietSince < quiet && Clock::now() - start < longest) {
         std::vector<pollfd> fds;
-        for (const Source& source : s.sources) fds.push_back({source.fd, POLLIN, 0});
+        for (const Source& source : s.sources) fds.push_back({source.io.fd, POLLIN, 0});
         if (fds.empty()) break;
         if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
         unsigned char buffer[512];
-        for (const pollfd& fd : fds) {
-            if (!(fd.revents & POLLIN)) continue;
-            if (::read(fd.fd, buffer, sizeof buffer) > 0) quietSince = Clock::now();
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            if (ReadIo(s.sources[i].io, buffer, sizeof buffer) > 0) quietSince = Clock::now();
         }
         if (std::any_of(fds.begin(), fds.end(), [](const pollfd& fd) {
                 return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(fd.revents & POLLIN);

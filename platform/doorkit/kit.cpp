@@ -72,10 +72,8 @@ WatchTimes& Times() {
 
 void Init() {
     State& s = S();
-    if (s.kind != LinkKind::None || !s.saved.empty()) {
-        RestoreDescriptors(true);
-        CloseLink();
-    }
+    RestoreDescriptors(true);
+    CloseLink();
     auto exitFunction = std::move(s.exitFunction);
     s = State{};
     s.exitFunction = std::move(exitFunction);

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/types.h>
 #include <termios.h>
 
 #include "platform/cp437.h"
@@ -72,9 +73,33 @@ class KeyParser {
     std::deque<unsigned char> keys_;
 };
 
+// How the kit reads and writes a descriptor without waiting and without touching its file
+// status flags (io.cpp).
+enum class IoMode {
+    Own,    // a non-blocking open file of the kit's: opened by it, or the host's opened again
+    Socket, // the host's socket, with MSG_DONTWAIT
+    Polled, // the host's descriptor as it is, read or written once poll says it is ready
+};
+struct Io {
+    int fd = -1;
+    IoMode mode = IoMode::Own;
+    bool owned = false;   // opened again by the kit: closed with the link
+    bool chunked = false; // a terminal or pipe in Polled mode: written in small pieces
+};
+// The way to read (access O_RDONLY) or write (O_WRONLY) `fd`; `kitsOwn` for a descriptor the
+// kit opened non-blocking itself.
+Io OpenIo(int fd, int access, bool kitsOwn);
+void CloseIo(Io& io);
+// An outside program may have made the kit's own open file blocking: non-blocking again.
+void MakeIoNonBlocking(const Io& io);
+// read and write that never wait: -1 with EAGAIN when the descriptor is not ready.
+ssize_t ReadIo(const Io& io, void* buffer, std::size_t size);
+ssize_t WriteIo(const Io& io, const void* data, std::size_t size);
+
 // Where output goes. `pending` holds what the descriptor has not taken yet.
 struct Sink {
-    int fd = -1;
+    int fd = -1; // the descriptor as handed over (an outside program gets it)
+    Io io;
     bool utf8 = false;
     // Failures of the caller's link end the call (code 1 or 7); a failing local screen is dropped.
     bool isLink = false;
@@ -88,7 +113,8 @@ struct Source {
     Source(int fd_, bool isLink_, bool localKeyboard_, KeyParser parser_, bool telnet_ = false)
         : fd(fd_), isLink(isLink_), localKeyboard(localKeyboard_), parser(parser_),
           telnet(telnet_) {}
-    int fd = -1;
+    int fd = -1; // the descriptor as handed over
+    Io io;
     bool isLink = false;        // end of input here is a lost carrier
     bool localKeyboard = false; // Ctrl-C here is the sysop's Ctrl-Break
     KeyParser parser;
@@ -96,10 +122,9 @@ struct Source {
     TelnetCodec codec;
 };
 
-// A descriptor whose terminal mode or flags the kit changed, to be put back at every end.
+// A descriptor whose terminal mode the kit changed, to be put back at every end.
 struct SavedDescriptor {
     int fd = -1;
-    int flags = 0;
     bool raw = false; // put in raw mode (a terminal the kit reads or writes as the link)
     bool terminal = false;
     termios mode{};
@@ -165,12 +190,12 @@ std::optional<LinkKind> LinkSetting();
 LinkChoice ChooseLink(const DropFile& drop);
 // Opens the caller's link, unless one is attached.
 void OpenLink(const LinkChoice& choice);
-// Raw mode and non-blocking for a descriptor, remembering how it was.
+// Raw mode for a terminal the kit reads or writes as the link, remembering how it was.
 void TakeDescriptor(int fd, bool rawMode);
-// Puts every changed descriptor back as it was (blocking, original terminal mode); `forget`
-// drops the record, at the end of the program.
+// Puts every terminal the kit changed back in its original mode; `forget` drops the record, at
+// the end of the program.
 void RestoreDescriptors(bool forget);
-// Raw mode and non-blocking again after an outside program.
+// Raw mode again after an outside program, and the kit's own open files non-blocking.
 void RetakeDescriptors();
 void CloseLink();
 // Carrier of a serial port: false only when the port says DCD is low.

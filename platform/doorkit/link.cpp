@@ -1,7 +1,7 @@
 // The caller's link and the local screen: which descriptors they are in local mode (the
 // terminal), for a caller on standard input and output, on a serial device (DOORKIT_PORT or the
 // terminal DOOR32.SYS hands over) and on the socket DOOR32.SYS hands over (spoken as telnet);
-// raw mode and non-blocking I/O on them, put back at every end; and the carrier of a serial port.
+// raw mode on the terminals among them, put back at every end; and the carrier of a serial port.
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -40,15 +40,30 @@ void ApplyRaw(const SavedDescriptor& d) {
         // TCSANOW keeps what the caller typed ahead.
         ::tcsetattr(d.fd, TCSANOW, &mode);
     }
-    ::fcntl(d.fd, F_SETFL, d.flags | O_NONBLOCK);
+}
+
+// Descriptors the kit opened itself; every other one is the host's.
+bool KitsOwn(int fd) {
+    const State& s = S();
+    return fd >= 0 && ((fd == s.serialFd && s.ownsSerialFd) || fd == s.ownedLocalFd);
+}
+
+void SetSink(Sink& sink, int fd, bool utf8, bool isLink) {
+    CloseIo(sink.io);
+    sink = Sink{};
+    sink.fd = fd;
+    sink.io = OpenIo(fd, O_WRONLY, KitsOwn(fd));
+    sink.utf8 = utf8;
+    sink.isLink = isLink;
 }
 
 void SetLocalScreen(int fd, bool utf8, bool isLink) {
-    Sink& local = S().local;
-    local = Sink{};
-    local.fd = fd;
-    local.utf8 = utf8;
-    local.isLink = isLink;
+    SetSink(S().local, fd, utf8, isLink);
+}
+
+void AddSource(Source source) {
+    source.io = OpenIo(source.fd, O_RDONLY, KitsOwn(source.fd));
+    S().sources.push_back(std::move(source));
 }
 
 } // namespace
@@ -61,8 +76,7 @@ void TakeDescriptor(int fd, bool rawMode) {
     }
     SavedDescriptor d;
     d.fd = fd;
-    d.flags = ::fcntl(fd, F_GETFL);
-    if (d.flags < 0) return; // not open: the first read reports the lost carrier
+    if (::fcntl(fd, F_GETFD) < 0) return; // not open: the first read reports the lost carrier
     d.raw = rawMode;
     d.terminal = ::isatty(fd) && ::tcgetattr(fd, &d.mode) == 0;
     s.saved.push_back(d);
@@ -81,13 +95,16 @@ void RestoreDescriptors(bool forget) {
             if (it->fd == s.serialFd && s.settings.KeepFossilOpen) mode.c_cflag &= ~HUPCL;
             ::tcsetattr(it->fd, TCSADRAIN, &mode);
         }
-        ::fcntl(it->fd, F_SETFL, it->flags);
     }
     if (forget) s.saved.clear();
 }
 
 void RetakeDescriptors() {
-    for (const SavedDescriptor& d : S().saved) ApplyRaw(d);
+    State& s = S();
+    for (const SavedDescriptor& d : s.saved) ApplyRaw(d);
+    for (const Source& source : s.sources) MakeIoNonBlocking(source.io);
+    MakeIoNonBlocking(s.caller.io);
+    MakeIoNonBlocking(s.local.io);
 }
 
 namespace {
@@ -128,15 +145,11 @@ void AddLocalKeyboard(int linkFd) {
     State& s = S();
     if (!::isatty(STDIN_FILENO) || SameFile(STDIN_FILENO, linkFd)) return;
     TakeDescriptor(STDIN_FILENO, true);
-    s.sources.push_back(Source{STDIN_FILENO, false, true, KeyParser(s.localeUtf8)});
+    AddSource(Source{STDIN_FILENO, false, true, KeyParser(s.localeUtf8)});
 }
 
 void SetCallerSink(int fd) {
-    State& s = S();
-    s.caller = Sink{};
-    s.caller.fd = fd;
-    s.caller.utf8 = s.callerUtf8;
-    s.caller.isLink = true;
+    SetSink(S().caller, fd, S().callerUtf8, true);
 }
 
 void OpenSerialLink(int handedOver) {
@@ -156,7 +169,7 @@ void OpenSerialLink(int handedOver) {
     }
     s.kind = LinkKind::Serial;
     TakeDescriptor(s.serialFd, true);
-    s.sources.push_back(Source{s.serialFd, true, false, KeyParser(s.callerUtf8)});
+    AddSource(Source{s.serialFd, true, false, KeyParser(s.callerUtf8)});
     AddLocalKeyboard(s.serialFd);
     SetCallerSink(s.serialFd);
 }
@@ -165,11 +178,9 @@ void OpenTelnetLink(int socket) {
     State& s = S();
     SetConsoleLocalScreen(socket);
     s.kind = LinkKind::Telnet;
-    // A socket has no terminal mode: only non-blocking, put back at the end.
-    TakeDescriptor(socket, false);
     Source source(socket, true, false, KeyParser(s.callerUtf8), true);
     std::string offer = source.codec.Offer();
-    s.sources.push_back(source);
+    AddSource(source);
     AddLocalKeyboard(socket);
     SetCallerSink(socket);
     EmitRaw(offer);
@@ -260,7 +271,7 @@ void OpenLink(const LinkChoice& choice) {
         s.kind = LinkKind::Local;
         TakeDescriptor(STDIN_FILENO, true);
         TakeDescriptor(STDOUT_FILENO, true);
-        s.sources.push_back(Source{STDIN_FILENO, true, true, KeyParser(s.localUtf8)});
+        AddSource(Source{STDIN_FILENO, true, true, KeyParser(s.localUtf8)});
         SetLocalScreen(STDOUT_FILENO, s.localUtf8, true);
         return;
     case LinkKind::Serial: return OpenSerialLink(choice.fd);
@@ -271,13 +282,16 @@ void OpenLink(const LinkChoice& choice) {
     s.kind = LinkKind::Stdio;
     TakeDescriptor(STDIN_FILENO, true);
     TakeDescriptor(STDOUT_FILENO, true);
-    s.sources.push_back(Source{STDIN_FILENO, true, false, KeyParser(s.callerUtf8)});
+    AddSource(Source{STDIN_FILENO, true, false, KeyParser(s.callerUtf8)});
     SetCallerSink(STDOUT_FILENO);
     SetLocalScreen(OpenLocalScreenDevice(), s.localeUtf8, false);
 }
 
 void CloseLink() {
     State& s = S();
+    for (Source& source : s.sources) CloseIo(source.io);
+    CloseIo(s.caller.io);
+    CloseIo(s.local.io);
     if (s.serialFd >= 0 && s.ownsSerialFd) ::close(s.serialFd);
     if (s.ownedLocalFd >= 0) ::close(s.ownedLocalFd);
     s.serialFd = -1;
@@ -308,15 +322,12 @@ void AttachLink(const LinkDescriptors& link) {
     s.kind = link.Local ? LinkKind::Local : LinkKind::Stdio;
     TakeDescriptor(link.Input, true);
     TakeDescriptor(link.Output, true);
-    s.sources.push_back(Source{link.Input, true, link.Local, KeyParser(link.Utf8)});
+    AddSource(Source{link.Input, true, link.Local, KeyParser(link.Utf8)});
     if (link.Local) {
         SetLocalScreen(link.Output, link.Utf8, true);
     } else {
-        s.caller.fd = link.Output;
-        s.caller.utf8 = link.Utf8;
-        s.caller.isLink = true;
+        SetSink(s.caller, link.Output, link.Utf8, true);
         SetLocalScreen(link.LocalScreen, s.localeUtf8, false);
-        TakeDescriptor(link.LocalScreen, false);
     }
 }
 

@@ -1,7 +1,7 @@
 // The output path: the exact bytes of SetColor, WriteText, WriteLine, NewLine, ClearScreen and
 // MoveCursor for the caller and for the local screen, the local-only messages, code page 437 to
-// UTF-8 where a side takes UTF-8, and the writing itself: non-blocking, with the 60-second stall
-// limit (code 7) and a failed write as a lost carrier (code 1).
+// UTF-8 where a side takes UTF-8, and the writing itself: never waiting in a write, with the
+// 60-second stall limit (code 7) and a failed write as a lost carrier (code 1).
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -66,7 +66,7 @@ void SinkFailed(Sink& sink, int code) {
 void Push(Sink& sink, bool wait) {
     State& s = S();
     while (!sink.pending.empty() && !sink.dead) {
-        ssize_t n = ::write(sink.fd, sink.pending.data(), sink.pending.size());
+        ssize_t n = WriteIo(sink.io, sink.pending.data(), sink.pending.size());
         if (n > 0) {
             sink.pending.erase(0, static_cast<std::size_t>(n));
             sink.lastProgress = Clock::now();
@@ -81,7 +81,7 @@ void Push(Sink& sink, bool wait) {
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(sink.lastProgress +
                                                                           limit - Clock::now());
         if (left.count() <= 0) return SinkFailed(sink, sink.isLink ? 7 : 0);
-        pollfd fds[2] = {{sink.fd, POLLOUT, 0}, {SignalFd(), POLLIN, 0}};
+        pollfd fds[2] = {{sink.io.fd, POLLOUT, 0}, {SignalFd(), POLLIN, 0}};
         int ready = ::poll(fds, SignalFd() >= 0 ? 2 : 1,
                            static_cast<int>(std::min<long long>(left.count(), 1000)));
         if (ready < 0 && errno != EINTR) return SinkFailed(sink, 1);

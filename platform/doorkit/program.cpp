@@ -68,19 +68,31 @@ std::vector<std::string> SplitAtBlanks(std::string_view text) {
 struct ChildLink {
     int input = STDIN_FILENO;
     int output = STDOUT_FILENO;
+    // The kit's own open files: the program gets them blocking (the kit's flags, not the host's).
+    bool ownInput = false;
+    bool ownOutput = false;
 };
+
+// A terminal or pipe goes to the program through the kit's own open file, so that what the
+// program does to its flags never reaches the host's.
+void Give(const Io& io, int handedOver, int& fd, bool& own) {
+    own = io.mode == IoMode::Own && io.fd >= 0;
+    fd = own ? io.fd : handedOver;
+}
 
 ChildLink LinkForChild() {
     State& s = S();
     ChildLink link;
-    if (!s.sources.empty()) link.input = s.sources.front().fd;
-    if (s.kind == LinkKind::Local && s.local.fd >= 0) link.output = s.local.fd;
+    if (!s.sources.empty()) {
+        const Source& source = s.sources.front();
+        Give(source.io, source.fd, link.input, link.ownInput);
+    }
+    if (s.kind == LinkKind::Local && s.local.fd >= 0)
+        Give(s.local.io, s.local.fd, link.output, link.ownOutput);
     // A socket goes to the program as it is: the transfer's bytes are its own, not telnet's.
     bool remote =
         s.kind == LinkKind::Stdio || s.kind == LinkKind::Serial || s.kind == LinkKind::Telnet;
-    if (remote && s.caller.fd >= 0) {
-        link.output = s.caller.fd;
-    }
+    if (remote && s.caller.fd >= 0) Give(s.caller.io, s.caller.fd, link.output, link.ownOutput);
     return link;
 }
 
@@ -99,8 +111,8 @@ ChildLink LinkForChild() {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
-    for (int fd : {input, output}) {
-        int flags = ::fcntl(fd, F_GETFL);
+    for (auto [fd, own] : {std::pair{input, link.ownInput}, std::pair{output, link.ownOutput}}) {
+        int flags = own ? ::fcntl(fd, F_GETFL) : -1;
         if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     std::vector<char*> argv;

@@ -126,7 +126,8 @@ TEST_F(KitTest, TheTerminalModeIsPutBackAtTheEnd) {
     termios during{};
     ::tcgetattr(slave, &during);
     EXPECT_FALSE(during.c_lflag & (ECHO | ICANON | ISIG));
-    EXPECT_NE(::fcntl(slave, F_GETFL) & O_NONBLOCK, 0);
+    // The open file is the host's too: its flags are never the kit's to change.
+    EXPECT_EQ(::fcntl(slave, F_GETFL) & O_NONBLOCK, 0);
     EXPECT_EQ(EndStatus([] { Terminate(3); }), 3);
     termios after{};
     ::tcgetattr(slave, &after);

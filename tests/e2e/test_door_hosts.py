@@ -379,5 +379,51 @@ class LineFeedHostTest(unittest.TestCase):
         plain = b"#Zmodem\r\n@sz\r\n[ZIP\r\n+zip -j -q *F\r\n"
         self.assertNotEqual(self.download(plain, listing), expected)
 
+class SharedDescriptorTest(unittest.TestCase):
+    def test_a_host_writing_to_the_doors_line_keeps_its_flags_and_never_meets_eagain(self):
+        """A host's console copy writes to the same open file as the door's standard output,
+        as fast as the line takes it, while the door runs a call."""
+        data = ScratchDir()
+        self.addCleanup(data.cleanup)
+        data.write("QUILLARD.BBS", sample_records(5))
+        data.write("DORINFO1.DEF", dorinfo(port="COM1"))
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        self.assertTrue(os.get_blocking(slave))
+        door = subprocess.Popen([program("quillard"), "/S=0"], cwd=data.path,
+                                env={"QUILLARD": data.path + "/", "DOORKIT_LOGDIR": data.path + "/"},
+                                stdin=slave, stdout=slave, stderr=slave, start_new_session=True)
+        self.addCleanup(lambda: door.poll() is None and (door.kill(), door.wait()))
+        failures, flags_seen = [], set()
+
+        def host_console():
+            while door.poll() is None:
+                flags_seen.add(os.get_blocking(slave))
+                try:
+                    os.write(slave, b"host\r\n" * 1024)
+                except BlockingIOError as error:
+                    failures.append(error)
+                    return
+
+        writer = threading.Thread(target=host_console, daemon=True)
+        writer.start()
+        seen = b""
+        deadline = time.time() + 30
+        while b"Enter Choice: " not in seen[-4096:] and time.time() < deadline:
+            if select.select([master], [], [], 0.2)[0]:
+                seen += os.read(master, 65536)
+        self.assertIn(b"Enter Choice: ", seen)
+        os.write(master, b"q")
+        while door.poll() is None and time.time() < deadline:
+            if select.select([master], [], [], 0.2)[0]:
+                os.read(master, 65536)
+        self.assertEqual(door.wait(10), 0)
+        writer.join(10)
+        self.assertEqual(failures, [])
+        self.assertEqual(flags_seen, {True})
+        self.assertTrue(os.get_blocking(slave))
+
+
 if __name__ == "__main__":
     unittest.main()
