@@ -73,9 +73,11 @@ void SaveScheme(const std::string& path, const ColorScheme& scheme) {
     console::SetBackground(kBlack);
     console::ClearScreen();
     DrawFrame(10, 8, 70, 10, kWhite, kRed);
-    dos::RecordFile file = dos::RecordFile::Create(path, kColorSchemeSize);
-    file.Write(scheme.bytes.data());
-    file.Close();
+    // A door starting while the file was rewritten in place read it short and ended with
+    // run-time error 100: the new file takes the old one's name only once it is whole.
+    dos::RecordReplacement file(path, kColorSchemeSize);
+    file.File().Write(scheme.bytes.data());
+    file.Commit();
     console::Write(SavedNotice(path));
 }
 

@@ -56,6 +56,14 @@ void RenameDurably(const std::string& tempPath, const std::string& target, const
     }
 }
 
+// A temporary name beside the target that carries the process id, so two runs at once never
+// write into one file.
+std::string TempPathBeside(const std::string& target) {
+    std::string name;
+    std::string dir = SplitDirectory(target, name);
+    return dir + "." + name + "." + std::to_string(::getpid()) + ".tmp";
+}
+
 } // namespace
 
 bool SyncEnabled() {
@@ -79,10 +87,7 @@ __attribute__((noinline)) void CommitReplacement(RecordFile& temp, std::string_v
 }
 
 __attribute__((noinline)) TextReplacement::TextReplacement(std::string_view targetPath)
-    : target_(ResolveName(targetPath)) {
-    std::string name;
-    std::string dir = SplitDirectory(target_, name);
-    tempPath_ = dir + "." + name + "." + std::to_string(::getpid()) + ".tmp";
+    : target_(ResolveName(targetPath)), tempPath_(TempPathBeside(target_)) {
     writer_.emplace(TextWriter::Create(tempPath_));
 }
 
@@ -107,6 +112,26 @@ __attribute__((noinline)) void TextReplacement::Commit() {
     }
     writer_->Close();
     RenameDurably(tempPath_, target, caller);
+    committed_ = true;
+}
+
+__attribute__((noinline))
+RecordReplacement::RecordReplacement(std::string_view targetPath, std::size_t recordSize)
+    : target_(ResolveName(targetPath)), tempPath_(TempPathBeside(target_)) {
+    file_.emplace(RecordFile::Create(tempPath_, recordSize));
+}
+
+RecordReplacement::~RecordReplacement() {
+    if (committed_) return;
+    try {
+        file_->Close();
+    } catch (...) {
+    }
+    ::unlink(tempPath_.c_str());
+}
+
+void RecordReplacement::Commit() {
+    CommitReplacement(*file_, target_);
     committed_ = true;
 }
 

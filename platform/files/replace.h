@@ -37,6 +37,25 @@ class TextReplacement {
     bool committed_ = false;
 };
 
+// The same for a file of records that programs read while it is rewritten (the colours, read
+// at every door start): never empty or short under its name, only old or new.
+class RecordReplacement {
+  public:
+    RecordReplacement(std::string_view targetPath, std::size_t recordSize);
+    RecordReplacement(const RecordReplacement&) = delete;
+    RecordReplacement& operator=(const RecordReplacement&) = delete;
+    ~RecordReplacement();
+
+    RecordFile& File() { return *file_; }
+    void Commit();
+
+  private:
+    std::string target_;
+    std::string tempPath_;
+    std::optional<RecordFile> file_;
+    bool committed_ = false;
+};
+
 // Whether CommitReplacement flushes to disk (on unless QUILLARD_NOFSYNC is set, for benchmarks).
 bool SyncEnabled();
 

@@ -2,10 +2,14 @@
 chart in its own colours, the sample in the colours of each setting, edits shown at once, and the
 nine bytes of QUILLARD.CLR written only on y."""
 
+import ctypes
 import os
+import struct
+import subprocess
+import threading
 import unittest
 
-from harness import ScratchDir, Terminal, program
+from harness import ScratchDir, Terminal, dorinfo, program
 from tool_support import run_kit
 
 MENU = "<#>, <D>efault, <I>ce, <R>ugby, <W>ingtips, <C>innamon, <H>elp, <Q>uit:"
@@ -232,6 +236,83 @@ class ColourEditorScriptTest(unittest.TestCase):
         self.assertEqual(status, 100)
         self.assertRegex(err.decode(), r"Runtime error 100 at [0-9A-F]{4}:[0-9A-F]{4}\.")
         self.assertEqual(self.dir.read("QUILLARD.CLR"), b"\x01\x02")
+
+
+# With a colour file there: not the current settings, a preset, quit and save.
+RUGBY_SCRIPT = b"n\nr\nq\ny\n"
+DEFAULT_SCRIPT = b"n\nq\ny\n"
+
+
+class SavesRacingDoorStartsTest(unittest.TestCase):
+    def test_a_door_starting_while_the_colours_are_saved_reads_them_whole(self):
+        scratch = ScratchDir()
+        self.addCleanup(scratch.cleanup)
+        scratch.write("DORINFO1.DEF", dorinfo())
+        scratch.write("QUILLARD.CLR", DEFAULT)
+        path = scratch.file("QUILLARD.CLR")
+        seen, statuses, stop = set(), [], threading.Event()
+
+        def save():
+            # Saves one after the other, the two schemes in turn.
+            for n in range(30):
+                script = RUGBY_SCRIPT if n % 2 else DEFAULT_SCRIPT
+                status, _, err = run_kit(scratch.path, "colors", stdin=script)
+                self.assertEqual(status, 0, err)
+            stop.set()
+
+        def read():
+            # As a door reads it at its start, in a tight loop for many more looks than starts.
+            while not stop.is_set():
+                with open(path, "rb") as f:
+                    seen.add(f.read())
+
+        def start_doors():
+            env = {"QUILLARD": scratch.path + "/", "DOORKIT_LOGDIR": scratch.path + "/",
+                   "DOORKIT_DROPFILE": scratch.file("DORINFO1.DEF")}
+            while not stop.is_set():
+                # No caller input: the door starts, loads the colours and ends at its first wait.
+                done = subprocess.run([program("quillard"), "/S=0"], stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      env=env, cwd=scratch.path, timeout=60)
+                statuses.append(done.returncode)
+
+        threads = [threading.Thread(target=save), threading.Thread(target=read)]
+        threads += [threading.Thread(target=start_doors) for _ in range(3)]
+        for thread in threads:
+            thread.start()
+        for thread in threads:
+            thread.join()
+        self.assertEqual(seen, {DEFAULT, RUGBY})
+        self.assertTrue(statuses)
+        self.assertNotIn(100, statuses)
+        self.assertEqual(sorted(os.listdir(scratch.path)),
+                         ["DORINFO1.DEF", "QUILL001.ERR", "QUILLARD.CLR"])
+
+    def test_the_colour_file_only_ever_changes_by_a_rename_over_it(self):
+        # What a start could fall into is a moment, seldom hit by a loop: the kernel's own record
+        # of what happened to the name shows it every time.
+        libc = ctypes.CDLL(None, use_errno=True)
+        in_modify, in_moved_to, in_create, in_delete = 0x2, 0x80, 0x100, 0x200
+        scratch = ScratchDir()
+        self.addCleanup(scratch.cleanup)
+        scratch.write("QUILLARD.CLR", DEFAULT)
+        fd = libc.inotify_init1(os.O_NONBLOCK)
+        self.assertGreaterEqual(fd, 0)
+        self.addCleanup(os.close, fd)
+        mask = in_modify | in_moved_to | in_create | in_delete
+        self.assertGreaterEqual(libc.inotify_add_watch(fd, scratch.path.encode(), mask), 0)
+        for script in (RUGBY_SCRIPT, DEFAULT_SCRIPT):
+            status, _, err = run_kit(scratch.path, "colors", stdin=script)
+            self.assertEqual(status, 0, err)
+        events, data = [], os.read(fd, 65536)
+        while data:
+            _, event, _, length = struct.unpack("iIII", data[:16])
+            name = data[16:16 + length].rstrip(b"\0").decode()
+            if name == "QUILLARD.CLR":
+                events.append(event)
+            data = data[16 + length:]
+        self.assertEqual(events, [in_moved_to, in_moved_to])
+        self.assertEqual(scratch.read("QUILLARD.CLR"), DEFAULT)
 
 
 if __name__ == "__main__":

@@ -283,4 +283,23 @@ TEST(TextReplacement, TheTargetIsTheOldFileUntilTheNewOneIsWhole) {
     EXPECT_EQ(RunTimeErrorOf([&] { dos::TextReplacement page(dir / "no/page.html"); }), 3);
 }
 
+TEST(RecordReplacement, TheTargetIsTheOldFileUntilTheNewOneIsWhole) {
+    ScratchDir dir;
+    dir.Write("quillard.clr", "OLDCOLOUR");
+    {
+        dos::RecordReplacement colours(dir / "QUILLARD.CLR", 9);
+        colours.File().Write("NEWCOLOUR");
+        EXPECT_EQ(dir.Read("quillard.clr"), "OLDCOLOUR");
+        colours.Commit();
+    }
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"quillard.clr"});
+    EXPECT_EQ(dir.Read("quillard.clr"), "NEWCOLOUR");
+    {
+        dos::RecordReplacement colours(dir / "quillard.clr", 9);
+        colours.File().Write("GIVEN UP!");
+    }
+    EXPECT_EQ(NamesIn(dir), std::set<std::string>{"quillard.clr"});
+    EXPECT_EQ(dir.Read("quillard.clr"), "NEWCOLOUR");
+}
+
 } // namespace
