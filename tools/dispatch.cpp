@@ -21,7 +21,8 @@
     COMMAND(kColorsCommand)                                                                        \
     COMMAND(kHtmlCommand)                                                                          \
     COMMAND(kJsonCommand)                                                                          \
-    COMMAND(kCheckCommand)
+    COMMAND(kCheckCommand)                                                                         \
+    COMMAND(kVerifyCommand)
 
 #define QUILLKIT_DECLARE_COMMAND(entry) extern const ToolCommand entry;
 QUILLKIT_COMMANDS(QUILLKIT_DECLARE_COMMAND)

@@ -29,6 +29,8 @@ constexpr std::string_view kUsage =
     "  JSON <file.json> <search file>      the listing as a JSON file\n"
     "  CHECK [file]                        damaged records of the listing or a file\n"
     "  CHECK /R                            repairs the listing, its cut tail kept\n"
+    "  VERIFY <search file> /T= /C= /A     calls the entries' internet addresses\n"
+    "  VERIFY /D=<days>                    the entries silent that many days\n"
     "  --help, --version                   this text; the name and version\n"
     "\n"
     "Without a command the usage screen is shown. Exit status: 0 done, 1 refused,\n"

@@ -32,6 +32,7 @@ TEST(ToolDispatch, CommandWordByTheLastWordItContains) {
         {{"XHTMLX"}, 9},
         {{"check", "/R"}, 11},
         {{"HTMLCHECK"}, 11},
+        {{"verify", "/A", "/T=5"}, 12},
     };
     for (const Case& c : cases) {
         std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
