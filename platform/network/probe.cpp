@@ -62,6 +62,14 @@ class Run {
         atOnce_ = std::max(1, settings.AtOnce);
         resolve_ = settings.Resolve ? settings.Resolve : Resolver(ResolveWithSystem);
     }
+    // A run left by an exception (Ctrl-C from the progress line) still hangs up its calls.
+    ~Run() {
+        for (const Call& call : calls_) {
+            if (call.fd >= 0) ::close(call.fd);
+        }
+    }
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
 
     std::vector<ProbeResult> Go() {
         while (finished_ < calls_.size()) {
