@@ -10,11 +10,13 @@
 
 namespace {
 
-enum class ImportMode { ParameterError, Listing, Template };
+enum class ImportMode { ParameterError, Listing, Template, Json };
 
 ImportMode ModeOf(const std::string& modeWord, const std::string& posterName) {
     std::string word = UpperCopy(modeWord);
     ImportMode mode = ImportMode::ParameterError;
+    // Tested first, so the two words of old keep their meaning wherever they stand.
+    if (word.find("JSON") != std::string::npos) mode = ImportMode::Json;
     if (word.find("QUILLARD") != std::string::npos) mode = ImportMode::Listing;
     // Tested second, so a word holding both means a template.
     if (word.find("TEMPL") != std::string::npos) mode = ImportMode::Template;
@@ -98,6 +100,48 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
     return MergeIntoListing(dataDirectory, source);
 }
 
+// A JSON listing is read whole before the lock is taken: a file larger than any listing's export
+// could be is refused unread, and a faulty one changes nothing.
+constexpr std::uint64_t kMaxJsonBytes = 256ull << 20;
+
+int ImportJsonListing(const std::string& dataDirectory, const std::string& fileName,
+                      const std::string& posterName) {
+    dos::CheckReadableIfPresent(fileName);
+    const std::string aborting = "ABORTING! The SOURCE File to IMPORT: [" + fileName + "]";
+    auto size = dos::FileSize(fileName);
+    auto reader = size ? dos::TextReader::TryOpen(fileName) : std::nullopt;
+    if (!reader) {
+        ShowFailure(aborting + " was not found!");
+        return kToolFileNotFound;
+    }
+    if (*size > kMaxJsonBytes) {
+        reader->Close();
+        ShowFailure(aborting + " is too large for a JSON listing!");
+        return kToolRefused;
+    }
+    // Its lines joined again by line feeds, which JSON reads as any blank between values.
+    std::string text, line;
+    text.reserve(*size);
+    while (reader->ReadLine(line, kMaxJsonBytes)) {
+        text += line;
+        text += '\n';
+    }
+    reader->Close();
+    JsonListing listing = ReadJsonListing(text, posterName);
+    if (listing.fault) {
+        // Two lines, so that the place stays whole on an 80-column screen.
+        ShowFailure(aborting + " is not a JSON listing:");
+        ShowFailure("line " + std::to_string(listing.fault->line) + ", column " +
+                    std::to_string(listing.fault->column) + ": " + listing.fault->what);
+        return kToolRefused;
+    }
+    // In name-key order as the merge needs, as a listing-mode source is sorted.
+    SortByName(listing.records);
+    MergeSource source{fileName, {}};
+    source.records = std::move(listing.records);
+    return MergeIntoListing(dataDirectory, source);
+}
+
 } // namespace
 
 int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
@@ -111,6 +155,7 @@ int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
         return MergeIntoListing(dataDirectory, MergeSource{sourceName, {}});
     case ImportMode::Template:
         return ImportTextListing(dataDirectory, modeWord, sourceName, poster);
+    case ImportMode::Json: return ImportJsonListing(dataDirectory, sourceName, poster);
     case ImportMode::ParameterError: break;
     }
     ShowFailure("!! Incorrect Command Line Parameters, Please Try again!");

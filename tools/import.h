@@ -63,6 +63,25 @@ void SortByName(std::vector<ListingEntry>& entries, const std::function<void(cha
 // The same sort of stored records, by their names.
 void SortByName(std::vector<ListingRecord>& records, const std::function<void(char)>& mark = {});
 
+// Where a JSON listing is faulty: its line and column (from 1; columns count characters) and
+// what is wrong there.
+struct JsonFault {
+    int line = 0;
+    int column = 0;
+    std::string what;
+    bool operator==(const JsonFault&) const = default;
+};
+// The entries of a JSON listing, an array of objects with the keys JSON writes ("name" needed,
+// the other texts, "comments" and "number" optional, other keys passed over), as stored records
+// in the file's order: texts from UTF-8 to code page 437 (a character it lacks as "?"), the
+// Number without blanks, each cut to its field; an entry without a poster gets `posterName`.
+// A fault gives no records at all.
+struct JsonListing {
+    std::vector<ListingRecord> records;
+    std::optional<JsonFault> fault;
+};
+JsonListing ReadJsonListing(std::string_view text, std::string_view posterName);
+
 // The entries to merge: a listing-format file named as typed, or converted entries in memory.
 struct MergeSource {
     std::string path;
