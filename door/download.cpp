@@ -140,7 +140,7 @@ void ShowLocalFile(const std::string& fileToSend, std::chrono::system_clock::tim
 void WriteListingText(const SearchCriteria& criteria, bool complete) {
     const DoorState& door = Door();
     std::optional<dos::RecordFile> listing =
-        dos::RecordFile::TryOpenRead(DataFilePath("quillard.bbs"), kListingEntrySize);
+        dos::RecordFile::TryOpenRead(DataFilePath(kListingFileName), kListingEntrySize);
     if (!listing) {
         doorkit::WriteLocalLine("QUILLARD.BBS not found in directory : " + door.DataDirectory +
                                 "!!");

@@ -9,8 +9,6 @@ namespace {
 
 constexpr int kAllFields = 10;
 constexpr int kSingleFieldRow = 16;
-constexpr std::string_view kInsertTempName = "temporv2.dat";
-constexpr std::string_view kRemoveTempName = "temporv.dat";
 
 // Fields 1 to 7: one input line each. `read` characters are taken from the caller and `kept`
 // stored (for the phone number after its blanks are removed); the box shows `kept`.
@@ -248,7 +246,7 @@ void DrawFieldBox(int width) {
 
 ChangeOutcome ChangeListing(const std::string& dataDirectory, const ListingChange& change) {
     ChangeOutcome outcome = ChangeOutcome::Done;
-    const std::string_view tempName = change.Added ? kInsertTempName : kRemoveTempName;
+    const std::string_view tempName = change.Added ? kInsertTempName : kRewriteTempName;
     const std::string key = change.Added ? DoorNameKey(change.Added->name) : std::string();
 
     const ReplaceOutcome replaced = ReplaceListing(

@@ -10,12 +10,9 @@
 #include <string>
 #include <string_view>
 
+#include "listing/data_files.h"
 #include "listing/records.h"
 #include "platform/files.h"
-
-inline constexpr std::string_view kListingFileName = "QUILLARD.BBS";
-inline constexpr std::string_view kColorFileName = "QUILLARD.CLR";
-inline constexpr std::string_view kListingLockName = "QUILLARD.LCK";
 
 // The door's search result file of a node: "bbsearch.bbs" with the node number, so that one
 // caller never sees another's search (node "001" gives "bbsrch001.bbs").

@@ -13,7 +13,6 @@ namespace {
 
 // Where a repair keeps the partial record's bytes; an earlier one is never overwritten.
 constexpr std::string_view kTailFileName = "QUILLARD.CUT";
-constexpr std::string_view kRepairTempName = "temporv.dat";
 
 constexpr std::string_view kTextNames[kEntryTexts] = {
     "name",  "sysop",    "location",       "phone number",   "software",       "baud rates",
@@ -103,7 +102,7 @@ int RepairListing(const std::string& dataDirectory) {
     console::Flush();
     try {
         outcome = ReplaceListing(
-            dataDirectory, kRepairTempName,
+            dataDirectory, kRewriteTempName,
             [&](std::optional<dos::RecordFile>& listing, dos::RecordFile& temp) {
                 if (!listing) {
                     ShowNotFound(dos::JoinPath(dataDirectory, kListingFileName));

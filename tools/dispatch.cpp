@@ -38,7 +38,7 @@ void CheckWhatTheCommandNeeds(const ToolCommand& command, const std::string& dat
     if (command.needs == ToolNeeds::Nothing) return;
     dos::CheckDataDirectory(dataDirectory);
     if (command.needs == ToolNeeds::Listing) {
-        dos::CheckReadableIfPresent(dos::JoinPath(dataDirectory, "quillard.bbs"));
+        dos::CheckReadableIfPresent(dos::JoinPath(dataDirectory, kListingFileName));
     }
 }
 
@@ -97,7 +97,7 @@ std::optional<std::string> ToolOption(const ToolRun& run, char letter) {
 }
 
 std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirectory) {
-    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+    auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, kListingFileName),
                                                 kListingEntrySize);
     if (!listing) ShowFailure("QUILLARD.BBS not found in directory : " + dataDirectory + "!!");
     return listing;

@@ -85,7 +85,7 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
         return kToolFileNotFound;
     }
     // Held as stored records: no more memory than the listing file they make.
-    MergeSource source{dos::JoinPath(dataDirectory, "bbs_temp.bbs"), {}};
+    MergeSource source{dos::JoinPath(dataDirectory, kConvertedListingName), {}};
     source.records.emplace();
     // The converted file is made anew before the conversion, as the import always did: the last
     // import's file is gone, its pages free again, before the converted records take as many.

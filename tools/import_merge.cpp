@@ -99,7 +99,7 @@ struct MergedNames {
 bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
                     std::optional<dos::RecordFile>& listing, dos::RecordFile& temp,
                     bool& renumbered, int& status) {
-    const std::string mergedPath = dos::JoinPath(dataDirectory, "temporv3.DAT");
+    const std::string mergedPath = dos::JoinPath(dataDirectory, kMergeTempName);
     // A missing listing is merged as an empty one; committing then creates it.
     bool listingMissing = !listing;
     if (listingMissing) {
@@ -190,7 +190,7 @@ int MergeIntoListing(const std::string& dataDirectory, const MergeSource& source
     // What the screen holds shows while the lock is waited for.
     console::Flush();
     ReplaceOutcome outcome =
-        ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
+        ReplaceListing(dataDirectory, kRewriteTempName, [&](auto& listing, dos::RecordFile& temp) {
             return MergeUnderLock(dataDirectory, source, listing, temp, renumbered, status);
         });
     if (outcome == ReplaceOutcome::Replaced && renumbered) ShowRenumberDone();

@@ -103,7 +103,7 @@ int RenumberListing(const std::string& dataDirectory) {
     ShowRenumberTitle();
     // Looked at before the lock as well, so that a directory without a listing (or one that
     // does not exist) gets the message instead of a failure to create the lock file.
-    if (auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, "quillard.bbs"),
+    if (auto listing = dos::RecordFile::TryOpenRead(dos::JoinPath(dataDirectory, kListingFileName),
                                                     kListingEntrySize)) {
         listing->Close();
     } else {
@@ -114,7 +114,7 @@ int RenumberListing(const std::string& dataDirectory) {
     console::Flush();
     int status = kToolDone;
     ReplaceOutcome outcome =
-        ReplaceListing(dataDirectory, "temporv.dat", [&](auto& listing, dos::RecordFile& temp) {
+        ReplaceListing(dataDirectory, kRewriteTempName, [&](auto& listing, dos::RecordFile& temp) {
             if (!listing) {
                 ShowListingNotFound(dataDirectory);
                 status = kToolFileNotFound;

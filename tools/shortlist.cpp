@@ -27,7 +27,7 @@ struct ShortColours {
 
 ShortColours ReadShortColours(const std::string& dataDirectory) {
     ShortColours colours;
-    if (auto scheme = ReadColorScheme(dos::JoinPath(dataDirectory, "QUILLARD.CLR"))) {
+    if (auto scheme = ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName))) {
         colours.name = scheme->bytes[kBbsNameColor];
         colours.phone = scheme->bytes[kPhoneNumberColor];
         colours.location = scheme->bytes[kLocationColor];

@@ -66,9 +66,9 @@ void ConvertRecords(dos::RecordFile& old, dos::RecordFile& fresh, const OldListi
 
 UpgradeResult UpgradeListing(const std::string& directory, const OldListingFormat& format,
                              UpgradeDamage* damageOut) {
-    const std::string listingPath = dos::JoinPath(directory, "quillard.bbs");
-    const std::string keptPath = dos::JoinPath(directory, "quillard.old");
-    const std::string tempPath = dos::JoinPath(directory, "quillard.tmp");
+    const std::string listingPath = dos::JoinPath(directory, kListingFileName);
+    const std::string keptPath = dos::JoinPath(directory, kUpgradeKeptName);
+    const std::string tempPath = dos::JoinPath(directory, kUpgradeTempName);
     // A missing listing (or directory) stops here, before the lock file is made.
     dos::RecordFile::OpenRead(listingPath, format.recordSize).Close();
     // A door's save waits for the whole conversion, and the conversion for a save under way.
@@ -125,8 +125,9 @@ std::string WhyNotConverted(UpgradeResult result, const std::string& directory,
         return "Your old QUILLARD.BBS holds no entries: there is nothing to convert.";
     case UpgradeResult::AlreadyCurrent:
         return "QUILLARD.BBS is already a 3.3 listing: 452-byte records numbered 1 to " +
-               std::to_string(dos::FileSize(dos::JoinPath(directory, "quillard.bbs")).value_or(0) /
-                              kListingEntrySize) +
+               std::to_string(
+                   dos::FileSize(dos::JoinPath(directory, kListingFileName)).value_or(0) /
+                   kListingEntrySize) +
                ".";
     case UpgradeResult::TooManyEntries:
         return "Your old QUILLARD.BBS holds " + std::to_string(damage.records) +
