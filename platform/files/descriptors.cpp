@@ -1,5 +1,6 @@
-// The checked open, read and write under the record and text files: EINTR retried, a failure
-// turned into the run-time error of the public service that called; the creation of a file new.
+// The descriptor that the record and text files own, and the checked open, read and write under
+// them: EINTR retried, a failure turned into the run-time error of the public service that
+// called; the creation of a file new.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +9,31 @@
 #include "platform/files/internal.h"
 
 namespace dos::detail {
+
+Descriptor::Descriptor(Descriptor&& other) noexcept : fd_(other.fd_), owned_(other.owned_) {
+    other.fd_ = -1;
+}
+
+Descriptor& Descriptor::operator=(Descriptor&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        owned_ = other.owned_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+Descriptor::~Descriptor() {
+    Close();
+}
+
+int Descriptor::Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    if (fd < 0 || !owned_) return 0;
+    return ::close(fd);
+}
 
 int OpenFile(const std::string& path, int flags, const void* caller) {
     int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);

@@ -17,6 +17,35 @@ namespace dos::detail {
 
 constexpr std::size_t kBufferSize = 64 * 1024;
 
+// The one owner of an open descriptor under the record and text files: moved, never copied, and
+// closed exactly once, by Close or on destruction. Standard input and output are held unowned,
+// so they are never closed.
+class Descriptor {
+  public:
+    Descriptor() = default;
+    explicit Descriptor(int fd, bool owned = true) : fd_(fd), owned_(owned) {}
+    Descriptor(Descriptor&& other) noexcept;
+    Descriptor& operator=(Descriptor&& other) noexcept;
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor();
+
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
+    // Closes it now: 0, or -1 with errno set when close(2) failed. Not ours: 0, left open.
+    int Close();
+    // Hands the descriptor to a new owner, unclosed.
+    int Release() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd;
+    }
+
+  private:
+    int fd_ = -1;
+    bool owned_ = true;
+};
+
 // The directory part of `path` (with its trailing "/", or empty) and, in `name`, the last part.
 std::string SplitDirectory(std::string_view path, std::string& name);
 

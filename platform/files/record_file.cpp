@@ -18,7 +18,7 @@ using detail::ReadSome;
 using detail::WriteAll;
 
 struct RecordFile::State {
-    int fd = -1;
+    detail::Descriptor fd;
     std::string path;
     std::size_t recordSize = 0;
     bool writable = false;
@@ -34,15 +34,22 @@ struct RecordFile::State {
 
     void FlushWrites(const void* caller) {
         if (pending.empty()) return;
-        WriteAll(fd, pending.data(), pending.size(), path, caller);
+        WriteAll(fd.Get(), pending.data(), pending.size(), path, caller);
         filePos += pending.size();
         pending.clear();
+    }
+
+    // Destruction during an error path: write what we can, never throw.
+    ~State() {
+        if (fd.IsOpen() && !pending.empty()) {
+            (void)!::write(fd.Get(), pending.data(), pending.size());
+        }
     }
 
     void DropReadAhead(const void* caller) {
         if (readEnd > readPos) {
             std::uint64_t logical = filePos - (readEnd - readPos);
-            if (::lseek(fd, static_cast<off_t>(logical), SEEK_SET) < 0) {
+            if (::lseek(fd.Get(), static_cast<off_t>(logical), SEEK_SET) < 0) {
                 FailErrno(errno, path, caller);
             }
             filePos = logical;
@@ -53,32 +60,14 @@ struct RecordFile::State {
 
 RecordFile::RecordFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
 RecordFile::RecordFile(RecordFile&&) noexcept = default;
-RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
-    if (this != &other) {
-        if (state_ && state_->fd >= 0) {
-            try {
-                Close();
-            } catch (...) {
-            }
-        }
-        state_ = std::move(other.state_);
-    }
-    return *this;
-}
-RecordFile::~RecordFile() {
-    if (state_ && state_->fd >= 0) {
-        // Destruction during an error path: write what we can, never throw.
-        if (!state_->pending.empty()) {
-            (void)!::write(state_->fd, state_->pending.data(), state_->pending.size());
-        }
-        ::close(state_->fd);
-    }
-}
+// The state owns the descriptor: one replaced by a move is flushed as far as it goes and closed.
+RecordFile& RecordFile::operator=(RecordFile&&) noexcept = default;
+RecordFile::~RecordFile() = default;
 
 std::unique_ptr<RecordFile::State> RecordFile::NewState(int fd, std::string path, std::size_t size,
                                                         bool writable) {
     auto s = std::make_unique<State>();
-    s->fd = fd;
+    s->fd = detail::Descriptor(fd);
     s->path = std::move(path);
     s->recordSize = size;
     s->writable = writable;
@@ -95,14 +84,11 @@ __attribute__((noinline)) RecordFile RecordFile::OpenRead(std::string_view path,
 
 std::optional<RecordFile> RecordFile::TryOpenRead(std::string_view path, std::size_t recordSize) {
     std::string real = ResolveName(path);
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    detail::Descriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
-    return RecordFile(NewState(fd, real, recordSize, false));
+    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    return RecordFile(NewState(fd.Release(), real, recordSize, false));
 }
 
 __attribute__((noinline)) RecordFile RecordFile::Create(std::string_view path,
@@ -122,7 +108,7 @@ __attribute__((noinline)) RecordFile RecordFile::OpenUpdate(std::string_view pat
 
 __attribute__((noinline)) void RecordFile::Read(void* record) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     s.FlushWrites(caller);
     auto* out = static_cast<unsigned char*>(record);
@@ -133,8 +119,8 @@ __attribute__((noinline)) void RecordFile::Read(void* record) {
         s.readPos = 0;
         s.readEnd = have;
         while (s.readEnd < s.recordSize) {
-            std::size_t n = ReadSome(s.fd, s.buffer.data() + s.readEnd, s.buffer.size() - s.readEnd,
-                                     s.path, caller);
+            std::size_t n = ReadSome(s.fd.Get(), s.buffer.data() + s.readEnd,
+                                     s.buffer.size() - s.readEnd, s.path, caller);
             if (n == 0) break;
             s.readEnd += n;
             s.filePos += n;
@@ -149,7 +135,7 @@ __attribute__((noinline)) void RecordFile::Read(void* record) {
 
 __attribute__((noinline)) void RecordFile::Write(const void* record) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     if (!s.writable) Fail(kAccessDenied, s.path, "file not open for output", caller);
     s.DropReadAhead(caller);
@@ -160,7 +146,7 @@ __attribute__((noinline)) void RecordFile::Write(const void* record) {
 
 __attribute__((noinline)) void RecordFile::WriteMany(const void* records, std::size_t count) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     if (!s.writable) Fail(kAccessDenied, s.path, "file not open for output", caller);
     s.DropReadAhead(caller);
@@ -171,13 +157,13 @@ __attribute__((noinline)) void RecordFile::WriteMany(const void* records, std::s
         return;
     }
     s.FlushWrites(caller);
-    WriteAll(s.fd, in, bytes, s.path, caller);
+    WriteAll(s.fd.Get(), in, bytes, s.path, caller);
     s.filePos += bytes;
 }
 
 __attribute__((noinline)) void RecordFile::Seek(std::uint64_t index) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     s.FlushWrites(caller);
     std::uint64_t target = index * s.recordSize;
@@ -187,17 +173,18 @@ __attribute__((noinline)) void RecordFile::Seek(std::uint64_t index) {
         s.readPos = static_cast<std::size_t>(target - bufferStart);
         return;
     }
-    if (::lseek(s.fd, static_cast<off_t>(target), SEEK_SET) < 0) FailErrno(errno, s.path, caller);
+    if (::lseek(s.fd.Get(), static_cast<off_t>(target), SEEK_SET) < 0)
+        FailErrno(errno, s.path, caller);
     s.filePos = target;
     s.readPos = s.readEnd = 0;
 }
 
 __attribute__((noinline)) std::uint64_t RecordFile::Count() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     struct stat st {};
-    if (::fstat(s.fd, &st) != 0) FailErrno(errno, s.path, caller);
+    if (::fstat(s.fd.Get(), &st) != 0) FailErrno(errno, s.path, caller);
     std::uint64_t size = std::max<std::uint64_t>(static_cast<std::uint64_t>(st.st_size),
                                                  s.filePos + s.pending.size());
     return size / s.recordSize;
@@ -205,12 +192,12 @@ __attribute__((noinline)) std::uint64_t RecordFile::Count() {
 
 __attribute__((noinline)) bool RecordFile::Eof() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     if (s.readEnd - s.readPos >= s.recordSize) return false;
     std::uint64_t pos = s.LogicalPos();
     struct stat st {};
-    if (::fstat(s.fd, &st) != 0) FailErrno(errno, s.path, caller);
+    if (::fstat(s.fd.Get(), &st) != 0) FailErrno(errno, s.path, caller);
     std::uint64_t size = std::max<std::uint64_t>(static_cast<std::uint64_t>(st.st_size),
                                                  s.filePos + s.pending.size());
     return size < pos + s.recordSize;
@@ -218,7 +205,7 @@ __attribute__((noinline)) bool RecordFile::Eof() {
 
 __attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0 || !to.state_ || to.state_->fd < 0) {
+    if (!IsOpen() || !to.IsOpen()) {
         Fail(kFileNotOpen, "", "file not open", caller);
     }
     State& s = *state_;
@@ -234,7 +221,7 @@ __attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
     auto out = static_cast<off_t>(t.filePos);
     std::uint64_t left = records * s.recordSize;
     while (left > 0) {
-        ssize_t n = ::copy_file_range(s.fd, &in, t.fd, &out, left, 0);
+        ssize_t n = ::copy_file_range(s.fd.Get(), &in, t.fd.Get(), &out, left, 0);
         if (n > 0) {
             left -= static_cast<std::uint64_t>(n);
             continue;
@@ -248,14 +235,14 @@ __attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
         std::vector<unsigned char> buffer(kBufferSize);
         while (left > 0) {
             ssize_t got =
-                ::pread(s.fd, buffer.data(), std::min<std::uint64_t>(left, kBufferSize), in);
+                ::pread(s.fd.Get(), buffer.data(), std::min<std::uint64_t>(left, kBufferSize), in);
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) FailErrno(errno, s.path, caller);
             if (got == 0) break;
             std::size_t done = 0;
             while (done < static_cast<std::size_t>(got)) {
-                ssize_t put =
-                    ::pwrite(t.fd, buffer.data() + done, static_cast<std::size_t>(got) - done, out);
+                ssize_t put = ::pwrite(t.fd.Get(), buffer.data() + done,
+                                       static_cast<std::size_t>(got) - done, out);
                 if (put < 0 && errno == EINTR) continue;
                 if (put < 0) FailErrno(errno, t.path, caller, true);
                 done += static_cast<std::size_t>(put);
@@ -268,8 +255,8 @@ __attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
     }
     const std::uint64_t copied = (static_cast<std::uint64_t>(out) - t.filePos) / t.recordSize;
     // Both descriptors' offsets follow what was copied.
-    if (::lseek(s.fd, in, SEEK_SET) < 0) FailErrno(errno, s.path, caller);
-    if (::lseek(t.fd, out, SEEK_SET) < 0) FailErrno(errno, t.path, caller);
+    if (::lseek(s.fd.Get(), in, SEEK_SET) < 0) FailErrno(errno, s.path, caller);
+    if (::lseek(t.fd.Get(), out, SEEK_SET) < 0) FailErrno(errno, t.path, caller);
     s.filePos = static_cast<std::uint64_t>(in);
     t.filePos = static_cast<std::uint64_t>(out);
     return copied;
@@ -277,41 +264,39 @@ __attribute__((noinline)) std::uint64_t RecordFile::CopyRestTo(RecordFile& to) {
 
 __attribute__((noinline)) void RecordFile::Sync() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     state_->FlushWrites(caller);
-    if (::fsync(state_->fd) != 0) FailErrno(errno, state_->path, caller, true);
+    if (::fsync(state_->fd.Get()) != 0) FailErrno(errno, state_->path, caller, true);
 }
 
 __attribute__((noinline)) void RecordFile::Close() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) return;
+    if (!state_ || !state_->fd.IsOpen()) return;
     State& s = *state_;
-    int fd = s.fd;
     try {
         s.FlushWrites(caller);
     } catch (...) {
-        s.fd = -1;
-        ::close(fd);
+        s.pending.clear();
+        s.fd.Close();
         throw;
     }
-    s.fd = -1;
-    if (::close(fd) != 0 && s.writable) FailErrno(errno, s.path, caller, true);
+    if (s.fd.Close() != 0 && s.writable) FailErrno(errno, s.path, caller, true);
 }
 
 void RecordFile::TakeModeOf(std::string_view path) {
-    if (!state_ || state_->fd < 0) return;
+    if (!state_ || !state_->fd.IsOpen()) return;
     struct stat st {};
     if (::lstat(ResolveName(path).c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        detail::KeepModeOf(state_->fd, st);
+        detail::KeepModeOf(state_->fd.Get(), st);
     }
 }
 
 int RecordFile::Descriptor() const {
-    return state_ ? state_->fd : -1;
+    return state_ ? state_->fd.Get() : -1;
 }
 
 bool RecordFile::IsOpen() const {
-    return state_ && state_->fd >= 0;
+    return state_ && state_->fd.IsOpen();
 }
 const std::string& RecordFile::Path() const {
     return state_->path;

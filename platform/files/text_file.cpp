@@ -40,8 +40,7 @@ using detail::WriteAll;
 // --- TextReader ------------------------------------------------------------------------------
 
 struct TextReader::State {
-    int fd = -1;
-    bool ownsFd = true;
+    detail::Descriptor fd;
     std::string path;
     std::vector<unsigned char> buffer = std::vector<unsigned char>(kBufferSize);
     std::size_t pos = 0;
@@ -52,7 +51,7 @@ struct TextReader::State {
         if (pos < end) return true;
         if (atEnd) return false;
         pos = 0;
-        end = ReadSome(fd, buffer.data(), buffer.size(), path, caller);
+        end = ReadSome(fd.Get(), buffer.data(), buffer.size(), path, caller);
         if (end == 0) atEnd = true;
         return end > 0;
     }
@@ -60,45 +59,40 @@ struct TextReader::State {
 
 TextReader::TextReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TextReader::TextReader(TextReader&&) noexcept = default;
+// The state owns the descriptor: one replaced by a move is closed, never leaked.
 TextReader& TextReader::operator=(TextReader&&) noexcept = default;
-TextReader::~TextReader() {
-    if (state_ && state_->fd >= 0 && state_->ownsFd) ::close(state_->fd);
-}
+TextReader::~TextReader() = default;
 
 __attribute__((noinline)) TextReader TextReader::Open(std::string_view path) {
     std::string real = ResolveName(path);
     auto s = std::make_unique<State>();
-    s->fd = OpenFile(real, O_RDONLY, QUILL_CALLER);
+    s->fd = detail::Descriptor(OpenFile(real, O_RDONLY, QUILL_CALLER));
     s->path = real;
     return TextReader(std::move(s));
 }
 
 std::optional<TextReader> TextReader::TryOpen(std::string_view path) {
     std::string real = ResolveName(path);
-    int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    detail::Descriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.IsOpen()) return std::nullopt;
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        return std::nullopt;
-    }
+    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     auto s = std::make_unique<State>();
-    s->fd = fd;
+    s->fd = std::move(fd);
     s->path = real;
     return TextReader(std::move(s));
 }
 
 TextReader TextReader::StandardInput() {
     auto s = std::make_unique<State>();
-    s->fd = 0;
-    s->ownsFd = false;
+    s->fd = detail::Descriptor(0, false);
     s->path = "standard input";
     return TextReader(std::move(s));
 }
 
 __attribute__((noinline)) bool TextReader::ReadLine(std::string& line, std::size_t maxLength) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     State& s = *state_;
     if (!s.Fill(caller)) {
         line.clear();
@@ -137,29 +131,33 @@ __attribute__((noinline)) bool TextReader::ReadLine(std::string& line, std::size
 
 __attribute__((noinline)) bool TextReader::Eof() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     return !state_->Fill(caller);
 }
 
 void TextReader::Close() {
-    if (state_ && state_->fd >= 0) {
-        if (state_->ownsFd) ::close(state_->fd);
-        state_->fd = -1;
-    }
+    if (state_) state_->fd.Close();
 }
 
 // --- TextWriter ------------------------------------------------------------------------------
 
 struct TextWriter::State {
-    int fd = -1;
-    bool ownsFd = true;
+    detail::Descriptor fd;
     std::string path;
     std::string pending;
 
+    // Ended without Close (an error on the way, or replaced by a move): the lines written so
+    // far still reach the file, as far as it takes them; nothing is thrown.
+    ~State() {
+        if (fd.IsOpen() && !pending.empty()) {
+            (void)!::write(fd.Get(), pending.data(), pending.size());
+        }
+    }
+
     void Flush(const void* caller) {
         if (pending.empty()) return;
-        WriteAll(fd, reinterpret_cast<const unsigned char*>(pending.data()), pending.size(), path,
-                 caller);
+        WriteAll(fd.Get(), reinterpret_cast<const unsigned char*>(pending.data()), pending.size(),
+                 path, caller);
         pending.clear();
     }
 };
@@ -167,18 +165,11 @@ struct TextWriter::State {
 TextWriter::TextWriter(std::unique_ptr<State> state) : state_(std::move(state)) {}
 TextWriter::TextWriter(TextWriter&&) noexcept = default;
 TextWriter& TextWriter::operator=(TextWriter&&) noexcept = default;
-TextWriter::~TextWriter() {
-    if (state_ && state_->fd >= 0) {
-        if (!state_->pending.empty()) {
-            (void)!::write(state_->fd, state_->pending.data(), state_->pending.size());
-        }
-        if (state_->ownsFd) ::close(state_->fd);
-    }
-}
+TextWriter::~TextWriter() = default;
 
 __attribute__((noinline)) TextWriter TextWriter::Create(std::string_view path) {
     auto s = std::make_unique<State>();
-    s->fd = detail::CreateNew(path, O_WRONLY, s->path, QUILL_CALLER);
+    s->fd = detail::Descriptor(detail::CreateNew(path, O_WRONLY, s->path, QUILL_CALLER));
     return TextWriter(std::move(s));
 }
 
@@ -189,25 +180,24 @@ __attribute__((noinline)) std::optional<TextWriter> TextWriter::TryAppend(std::s
     if (fd < 0 && errno == ELOOP) FailErrno(errno, real, QUILL_CALLER, true);
     if (fd < 0) return std::nullopt;
     auto s = std::make_unique<State>();
-    s->fd = fd;
+    s->fd = detail::Descriptor(fd);
     s->path = real;
     return TextWriter(std::move(s));
 }
 
 TextWriter TextWriter::StandardOutput() {
     auto s = std::make_unique<State>();
-    s->fd = 1;
-    s->ownsFd = false;
+    s->fd = detail::Descriptor(1, false);
     s->path = "standard output";
     return TextWriter(std::move(s));
 }
 
 __attribute__((noinline)) void TextWriter::Write(std::string_view text) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     if (state_->pending.empty() && text.size() >= kBufferSize) {
         // A piece as large as the buffer goes out as it is, not through a copy.
-        WriteAll(state_->fd, reinterpret_cast<const unsigned char*>(text.data()), text.size(),
+        WriteAll(state_->fd.Get(), reinterpret_cast<const unsigned char*>(text.data()), text.size(),
                  state_->path, caller);
         return;
     }
@@ -217,7 +207,7 @@ __attribute__((noinline)) void TextWriter::Write(std::string_view text) {
 
 __attribute__((noinline)) void TextWriter::WriteLine(std::string_view text) {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     state_->pending += text;
     state_->pending += "\r\n";
     if (state_->pending.size() >= kBufferSize) state_->Flush(caller);
@@ -225,13 +215,13 @@ __attribute__((noinline)) void TextWriter::WriteLine(std::string_view text) {
 
 __attribute__((noinline)) void TextWriter::Sync() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) Fail(kFileNotOpen, "", "file not open", caller);
+    if (!state_ || !state_->fd.IsOpen()) Fail(kFileNotOpen, "", "file not open", caller);
     state_->Flush(caller);
-    if (::fsync(state_->fd) != 0) FailErrno(errno, state_->path, caller, true);
+    if (::fsync(state_->fd.Get()) != 0) FailErrno(errno, state_->path, caller, true);
 }
 
 int TextWriter::Descriptor() const {
-    return state_ ? state_->fd : -1;
+    return state_ ? state_->fd.Get() : -1;
 }
 
 const std::string& TextWriter::Path() const {
@@ -240,18 +230,16 @@ const std::string& TextWriter::Path() const {
 
 __attribute__((noinline)) void TextWriter::Close() {
     const void* caller = QUILL_CALLER;
-    if (!state_ || state_->fd < 0) return;
+    if (!state_ || !state_->fd.IsOpen()) return;
     State& s = *state_;
-    int fd = s.fd;
     try {
         s.Flush(caller);
     } catch (...) {
-        s.fd = -1;
-        if (s.ownsFd) ::close(fd);
+        s.pending.clear();
+        s.fd.Close();
         throw;
     }
-    s.fd = -1;
-    if (s.ownsFd && ::close(fd) != 0) FailErrno(errno, s.path, caller, true);
+    if (s.fd.Close() != 0) FailErrno(errno, s.path, caller, true);
 }
 
 } // namespace dos

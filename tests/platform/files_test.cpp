@@ -302,4 +302,40 @@ TEST(RecordReplacement, TheTargetIsTheOldFileUntilTheNewOneIsWhole) {
     EXPECT_EQ(dir.Read("quillard.clr"), "NEWCOLOUR");
 }
 
+// Descriptors open in this process.
+std::size_t OpenDescriptors() {
+    return static_cast<std::size_t>(
+        std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                      std::filesystem::directory_iterator{}));
+}
+
+TEST(FileMoves, AFileReplacedByAMoveIsWrittenOutAndClosed) {
+    ScratchDir dir;
+    dir.Write("in1.txt", "one\r\n");
+    dir.Write("in2.txt", "two\r\n");
+    const std::size_t before = OpenDescriptors();
+    {
+        dos::TextWriter writer = dos::TextWriter::Create(dir / "first.txt");
+        writer.WriteLine("kept line");
+        writer = dos::TextWriter::Create(dir / "second.txt");
+        EXPECT_EQ(dir.Read("first.txt"), "kept line\r\n");
+        writer.WriteLine("second");
+
+        dos::TextReader reader = dos::TextReader::Open(dir / "in1.txt");
+        reader = dos::TextReader::Open(dir / "in2.txt");
+        std::string line;
+        EXPECT_TRUE(reader.ReadLine(line));
+        EXPECT_EQ(line, "two");
+
+        dos::RecordFile records = dos::RecordFile::Create(dir / "first.dat", 4);
+        records.Write("abcd");
+        records = dos::RecordFile::Create(dir / "second.dat", 4);
+        EXPECT_EQ(dir.Read("first.dat"), "abcd");
+        EXPECT_EQ(OpenDescriptors(), before + 3);
+        writer.Close();
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+    EXPECT_EQ(dir.Read("second.txt"), "second\r\n");
+}
+
 } // namespace
