@@ -196,6 +196,8 @@ int RunDoor(int argc, char** argv) {
     // saved. The run-time error ends the door here, its log naming the directory or the file.
     dos::CheckDataDirectory(door.DataDirectory);
     dos::CheckReadableIfPresent(ListingPath());
+    // A lock wait that is not a number ends the door here, not at a caller's save.
+    dos::LockWait();
 
     if (door.RipDetectionAllowed) {
         if (doorkit::Call().RipGraphics) {

@@ -1,7 +1,10 @@
 // The listing lock: an exclusive POSIX record lock on a lock file, waited for a bounded time.
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -70,16 +73,21 @@ FileLock::Acquire(std::string_view path, std::chrono::milliseconds wait) {
     }
 }
 
-std::chrono::milliseconds LockWait() {
+__attribute__((noinline)) std::chrono::milliseconds LockWait() {
+    constexpr double kLongest = 24.0 * 60 * 60; // a day: longer is no wait but a hang
     const char* value = std::getenv("QUILLARD_LOCKWAIT");
-    if (value != nullptr && *value != '\0') {
-        char* end = nullptr;
-        double seconds = std::strtod(value, &end);
-        if (end != value && seconds >= 0) {
-            return std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-        }
+    if (value == nullptr || *value == '\0') return std::chrono::seconds(30);
+    char* end = nullptr;
+    const double seconds = std::strtod(value, &end);
+    while (end != nullptr && *end == ' ') ++end;
+    // Cast to an integer, a NaN or a value past its range is undefined: a sysop's typing
+    // mistake is refused by name, and a huge or infinite wait is held to a day.
+    if (end == value || *end != '\0' || std::isnan(seconds)) {
+        Fail(kBadNumericFormat, "QUILLARD_LOCKWAIT",
+             "not a number of seconds: \"" + std::string(value) + "\"", QUILL_CALLER);
     }
-    return std::chrono::seconds(30);
+    const double held = std::clamp(seconds, 0.0, kLongest);
+    return std::chrono::milliseconds(static_cast<long long>(held * 1000));
 }
 
 } // namespace dos

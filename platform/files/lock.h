@@ -24,7 +24,8 @@ class FileLock {
     int fd_ = -1;
 };
 
-// How long writers wait for the listing lock: QUILLARD_LOCKWAIT seconds, 30 by default.
+// How long writers wait for the listing lock: QUILLARD_LOCKWAIT seconds, 30 by default, held
+// between 0 and a day. A value that is not a number is run-time error 106 naming the setting.
 std::chrono::milliseconds LockWait();
 
 } // namespace dos

@@ -338,4 +338,25 @@ TEST(FileMoves, AFileReplacedByAMoveIsWrittenOutAndClosed) {
     EXPECT_EQ(dir.Read("second.txt"), "second\r\n");
 }
 
+TEST(LockWait, SecondsHeldToADayAndANonNumberRefusedByName) {
+    struct Case {
+        const char* value;
+        long long milliseconds; // -1: run-time error 106
+    };
+    const Case cases[] = {
+        {"", 30000},       {"2.5", 2500}, {" 7 ", 7000}, {"-3", 0},  {"1e30", 86400000},
+        {"inf", 86400000}, {"nan", -1},   {"abc", -1},   {"5s", -1},
+    };
+    for (const Case& c : cases) {
+        ::setenv("QUILLARD_LOCKWAIT", c.value, 1);
+        if (c.milliseconds < 0) {
+            EXPECT_EQ(RunTimeErrorOf([] { dos::LockWait(); }), dos::kBadNumericFormat) << c.value;
+        } else {
+            EXPECT_EQ(dos::LockWait().count(), c.milliseconds) << c.value;
+        }
+    }
+    ::unsetenv("QUILLARD_LOCKWAIT");
+    EXPECT_EQ(dos::LockWait().count(), 30000);
+}
+
 } // namespace
