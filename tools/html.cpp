@@ -8,6 +8,7 @@
 #include "listing/addresses.h"
 #include "listing/listing.h"
 #include "tools/tool.h"
+#include "tools/verify_results.h"
 #include "tools/web_listing.h"
 
 namespace {
@@ -217,9 +218,10 @@ void Cell(std::string& out, std::string_view open, std::string_view text) {
     out += "</td>";
 }
 
-// The entry's internet addresses, one link a line. The href is the finder's link, made of the
-// checked host and port only, never the entry's text itself.
-void AddressCell(std::string& out, const ListingRecord& record) {
+// The entry's internet addresses, one link a line, each with its last answer when VERIFY has
+// called it. The href is the finder's link, made of the checked host and port only, never the
+// entry's text itself.
+void AddressCell(std::string& out, const ListingRecord& record, const VerifyResults& checked) {
     out += "<td class=\"a\">";
     bool first = true;
     for (const InternetAddress& address : FindInternetAddresses(record)) {
@@ -229,12 +231,17 @@ void AddressCell(std::string& out, const ListingRecord& record) {
         out += "\">";
         AppendHtmlText(out, address.Url);
         out += "</a>";
+        if (const VerifyResult* result = FindVerifyResult(checked, record, address)) {
+            out += " <small>";
+            AppendHtmlText(out, LastAnswerText(*result));
+            out += "</small>";
+        }
         first = false;
     }
     out += "</td>";
 }
 
-void Entry(std::string& out, const ListingRecord& record) {
+void Entry(std::string& out, const ListingRecord& record, const VerifyResults& checked) {
     using namespace entry_offset;
     auto field = [&](std::size_t offset, std::size_t capacity) {
         return TextView(record.data() + offset, capacity);
@@ -244,7 +251,7 @@ void Entry(std::string& out, const ListingRecord& record) {
     out += "</td>";
     Cell(out, "<td class=\"b\">", field(kName, kNameWidth));
     Cell(out, "<td class=\"p\">", field(kPhone, kPhoneWidth));
-    AddressCell(out, record);
+    AddressCell(out, record, checked);
     Cell(out, "<td class=\"l\">", field(kLocation, kLocationWidth));
     Cell(out, "<td>", field(kSysop, kSysopWidth));
     Cell(out, "<td>", field(kSoftware, kSoftwareWidth));
@@ -276,15 +283,16 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
                      const std::string& pageName) {
     ColorScheme scheme =
         ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName)).value_or(kDoorDefaultColors);
+    const VerifyResults checked = ReadVerifyResults(dataDirectory);
     WebForm form{
         .title = "CREATING BBS LISTING WEB PAGE",
         .madeText = "Web Page",
         .countFirst = true,
         .begin = [&](std::string& out, long entries) { Begin(out, entries, scheme); },
         .entry =
-            [](std::string& out, const ListingRecord& record, long before) {
+            [&](std::string& out, const ListingRecord& record, long before) {
                 if (before > 0 && before % kRowsPerGroup == 0) out += "</tbody>\n<tbody>\n";
-                Entry(out, record);
+                Entry(out, record, checked);
             },
         .end = End,
     };

@@ -86,13 +86,6 @@ std::optional<VerifyOptions> ReadVerifyOptions(const ToolRun& run) {
     return options;
 }
 
-std::string AddressKey(const InternetAddress& address) {
-    std::string host = address.Host;
-    std::transform(host.begin(), host.end(), host.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return address.Scheme + "://" + host + ":" + std::to_string(address.Port);
-}
-
 net::Greeting GreetingOf(std::string_view scheme) {
     if (scheme == "telnet") return net::Greeting::Telnet;
     if (scheme == "ssh") return net::Greeting::Ssh;
@@ -138,10 +131,10 @@ ListingAddresses ReadAddresses(dos::RecordFile& listing, const ListingSelection&
         const bool chosen =
             selection.ListAll || MatchesCriteria(entry, selection.Criteria, active, UpperAsciiText);
         for (const InternetAddress& address : addresses) {
-            found.present.emplace(key, AddressKey(address));
+            found.present.emplace(key, VerifyAddressKey(address));
             if (chosen) {
                 found.selected.push_back(
-                    {entry.number, entry.name, key, AddressKey(address), address});
+                    {entry.number, entry.name, key, VerifyAddressKey(address), address});
             }
         }
     }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "listing/listing.h"
 #include "platform/files.h"
 
 namespace {
@@ -197,6 +198,21 @@ void WriteVerifyResults(const std::string& dataDirectory, const VerifyResults& r
     file.Writer().WriteLine(kHeading);
     for (const auto& [key, result] : results) file.Writer().WriteLine(FormatVerifyLine(result));
     file.Commit();
+}
+
+std::string VerifyAddressKey(const InternetAddress& address) {
+    std::string host = address.Host;
+    for (char& c : host) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return address.Scheme + "://" + host + ":" + std::to_string(address.Port);
+}
+
+const VerifyResult* FindVerifyResult(const VerifyResults& results, const ListingRecord& record,
+                                     const InternetAddress& address) {
+    if (results.empty()) return nullptr;
+    auto found = results.find({NameKey(RecordName(record)), VerifyAddressKey(address)});
+    return found == results.end() ? nullptr : &found->second;
 }
 
 void RecordTry(VerifyResult& result, std::string_view outcome, std::string_view bannerLine,

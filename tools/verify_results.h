@@ -10,6 +10,9 @@
 #include <string_view>
 #include <utility>
 
+#include "listing/addresses.h"
+#include "listing/records.h"
+
 inline constexpr std::string_view kVerifyResultsName = "QUILLARD.VFY";
 // The banner's first visible line is kept cut to this.
 inline constexpr std::size_t kBannerLineWidth = 60;
@@ -41,6 +44,12 @@ VerifyResults ReadVerifyResultsFile(const std::string& path);
 VerifyResults ReadVerifyResults(const std::string& dataDirectory);
 // Writes the whole file new and renames it over the old one.
 void WriteVerifyResults(const std::string& dataDirectory, const VerifyResults& results);
+
+// How the file names an address: "scheme://host:port", the host in small letters.
+std::string VerifyAddressKey(const InternetAddress& address);
+// The kept result of one address of a stored entry; nullptr when VERIFY has not tried it.
+const VerifyResult* FindVerifyResult(const VerifyResults& results, const ListingRecord& record,
+                                     const InternetAddress& address);
 
 // A probe's outcome into the kept result: the tries' dates, the answer's date and banner.
 void RecordTry(VerifyResult& result, std::string_view outcome, std::string_view bannerLine,

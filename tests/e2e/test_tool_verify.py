@@ -1,11 +1,16 @@
 """QUILLKIT VERIFY against listeners started here on 127.0.0.1 (and nowhere else): one that greets,
 a telnet server that negotiates first, a refused port, one that stays silent past the time
 limit, an ssh server; the table, the results file across runs and renumbering, /D=, the skip of
-local addresses without /A, the options refused, and the run on a terminal."""
+local addresses without /A, the options refused, the run on a terminal, and each address's last
+answer on the web page (in headless Chromium) and in the JSON file (read back by jq)."""
 
 import datetime
+import json
 import os
+import subprocess
 import unittest
+
+from browser import Browser
 
 from fake_listeners import Listeners, closed_port
 from harness import ScratchDir
@@ -169,6 +174,63 @@ class VerifyTest(unittest.TestCase):
         self.assertEqual(list(table(out)), ["Echo Ssh"])
         self.assertEqual(sorted(results(self.dir.path)), ["BRAVO TELNET", "CHARLIE REFUSING",
                                                           "DELTA SILENT", "ECHO SSH"])
+
+    def test_web_page_and_json_show_each_address_last_answer(self):
+        self.verify("/A", "/T=0.5")
+        # Bravo answered long ago and not since; Echo has a line the finder does not give.
+        path = os.path.join(self.dir.path, RESULTS)
+        with open(path, "rb") as f:
+            lines = f.read().decode("cp437").split("\r\n")
+        for i, line in enumerate(lines):
+            fields = line.split("\t")
+            if fields[0] == "BRAVO TELNET":
+                fields[4:6] = ["2026-12-01T04:15:00Z", "no answer"]
+            if fields[0] == "ECHO SSH":
+                fields[0] = "ECHO SSH <b>not</b>"
+            lines[i] = "\t".join(fields)
+        with open(path, "wb") as f:
+            f.write("\r\n".join(lines).encode("cp437"))
+        today = datetime.datetime.now(datetime.timezone.utc).date().isoformat()
+        shown = {
+            "Alpha Banner BBS": "answered " + today,
+            "Bravo Telnet": "no answer since 2026-12-01",
+            "Charlie Refusing": "no answer since " + today,
+            "Delta Silent": "no answer since " + today,
+            "Echo Ssh": None,
+        }
+        for name, data in (("page.html", "HTML"), ("list.json", "JSON")):
+            status, _, err = run_kit(self.dir.path, data, name)
+            self.assertEqual(status, 0, err)
+        cells = """return Array.from(document.querySelectorAll('tbody tr'), function (row) {
+            var cell = row.querySelector('td.a');
+            return [row.cells[1].textContent, cell.textContent,
+                    Array.from(cell.querySelectorAll('a'), function (a) { return a.href; }),
+                    cell.querySelectorAll('b').length]; });"""
+        with Browser() as browser:
+            driver = browser.open(self.dir.file("page.html"))
+            rows = {name: (text, links, bold) for name, text, links, bold in
+                    driver.execute_script(cells)}
+        for entry in self.entries[:5]:
+            text, links, bold = rows[entry["name"]]
+            url = links[0]
+            self.assertEqual(text, url + (" " + shown[entry["name"]] if shown[entry["name"]]
+                                          else ""), entry["name"])
+            self.assertEqual(bold, 0)
+        self.assertEqual(rows["Foxtrot Dialup"], ("", [], 0))
+
+        jq = subprocess.run(["jq", "-c", '[.[] | {name, a: [.addresses[] | [.status, '
+                             '.lastAnswered, (.lastTried | type)]]}]',
+                             self.dir.file("list.json")], capture_output=True, check=True)
+        got = {e["name"]: e["a"] for e in json.loads(jq.stdout)}
+        self.assertEqual(got["Foxtrot Dialup"], [])
+        for name, status in shown.items():
+            [(got_status, answered, tried)] = got[name]
+            self.assertEqual(got_status, status, name)
+            self.assertEqual(tried, "string" if status else "null", name)
+            if status is None or status.startswith("no answer since " + today):
+                self.assertIsNone(answered, name)
+            else:
+                self.assertEqual(answered[:10], status[-10:], name)
 
     def test_options_out_of_range_are_refused(self):
         for option in ["/T=0", "/T=abc", "/T=601", "/C=0", "/C=257", "/C=2.5", "/D=0", "/D=x"]:
