@@ -2,10 +2,12 @@
 negotiates before its banner, an ssh server, one that takes the call and keeps silent, and a port
 where nobody listens. One thread serves them all; each keeps what its callers sent."""
 
+import heapq
 import resource
 import selectors
 import socket
 import threading
+import time
 
 GREETINGS = {
     "banner": b"\x1b[0;1;33mWelcome to the Fake BBS\r\nlogin: ",
@@ -25,9 +27,10 @@ def closed_port():
 
 
 class Listeners:
-    """`kinds` are keys of GREETINGS; `ports[i]` is the port of the i-th. A context manager."""
+    """`kinds` are keys of GREETINGS; `ports[i]` is the port of the i-th. A context manager.
+    `delay`: seconds from a call to its greeting, as a BBS across the internet takes."""
 
-    def __init__(self, kinds):
+    def __init__(self, kinds, delay=0.0):
         soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
         if soft < hard:
             resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
@@ -38,6 +41,8 @@ class Listeners:
         self.calls = [0] * len(self.kinds)
         self._lock = threading.Lock()
         self._stop = False
+        self.delay = delay
+        self._due = []  # (time, sequence, call, greeting)
         for index, kind in enumerate(self.kinds):
             server = socket.socket()
             server.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -65,7 +70,13 @@ class Listeners:
 
     def _loop(self):
         while not self._stop:
-            for key, _ in self.selector.select(0.05):
+            now = time.monotonic()
+            while self._due and self._due[0][0] <= now:
+                _, _, call, greeting = heapq.heappop(self._due)
+                if call.fileno() >= 0:
+                    call.sendall(greeting)
+            wait = min(0.05, self._due[0][0] - now) if self._due else 0.05
+            for key, _ in self.selector.select(max(wait, 0)):
                 role, index, state = key.data
                 if role == "listen":
                     self._accept(key.fileobj, index)
@@ -80,7 +91,10 @@ class Listeners:
         self.calls[index] += 1
         call.setblocking(False)
         greeting = GREETINGS[self.kinds[index]]
-        if greeting:
+        if greeting and self.delay:
+            heapq.heappush(self._due, (time.monotonic() + self.delay, self.calls[index], call,
+                                       greeting))
+        elif greeting:
             call.sendall(greeting)
         self.selector.register(call, selectors.EVENT_READ, ("call", index, {"got": b""}))
 
