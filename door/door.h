@@ -119,6 +119,10 @@ void ShowBanner();
 // The door kit's exit hook: farewell or reason, and the node's error logs.
 void Trapexit();
 void ShowFarewell(int code);
+// A file of the data directory that was not read (another user's link, not a regular file, a
+// command file others could change), in the node's .ERR log and the debug log. A log that cannot
+// be written leaves it out: a refused help page must not end the call.
+void LogRefusedFile(std::string_view line);
 std::string TerminationReasonText(int code);
 std::string ErrorCodeText(int code);
 std::string HexWord(std::uint16_t value);

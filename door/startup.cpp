@@ -170,6 +170,14 @@ int RunDoor(int argc, char** argv) {
     const std::vector<std::string> parameters(argv + (argc > 0 ? 1 : 0), argv + argc);
     ParseCommandLine(parameters, door);
 
+    // The node's log names are known from here on: a file of the data directory that is not
+    // read goes there, never onto standard error, which is the caller's line in remote mode.
+    doorkit::Settings& settings = doorkit::Config();
+    settings.ProgramName = std::string(kProgramName);
+    settings.LogPrefix = std::string(kLogPrefix);
+    settings.NodeNumber = door.NodeNumber;
+    dos::SetRefusalReport(LogRefusedFile);
+
     LoadColorScheme(door);
 
     if (parameters.empty() || door.UsageWanted) {
@@ -177,11 +185,7 @@ int RunDoor(int argc, char** argv) {
         return 0;
     }
 
-    doorkit::Settings& settings = doorkit::Config();
     settings.OnlineStatusMessage = false;
-    settings.ProgramName = std::string(kProgramName);
-    settings.LogPrefix = std::string(kLogPrefix);
-    settings.NodeNumber = door.NodeNumber;
     settings.ExitHook = Trapexit;
 
     doorkit::GetDorinfo(door.NodeNumber, "");

@@ -102,6 +102,17 @@ void RemoveSearchResult() {
 
 } // namespace
 
+void LogRefusedFile(std::string_view line) {
+    doorkit::DebugLog(line);
+    try {
+        dos::TextWriter log = OpenLog(".ERR");
+        log.WriteLine(Stamp() + std::string(line));
+        log.WriteLine();
+        log.Close();
+    } catch (const dos::RunTimeError&) {
+    }
+}
+
 std::string HexWord(std::uint16_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(value));

@@ -82,7 +82,9 @@ TransferDefinitions ParseTransferDefinitions(const std::vector<std::string>& lin
 
 std::optional<TransferDefinitions> ReadTransferDefinitions(std::string_view path,
                                                            const TransferValues& values) {
-    std::optional<dos::TextReader> reader = dos::TextReader::TryOpen(path);
+    // Its lines are run as the door's user: a file that another user could have written counts
+    // as none, and the refusal is logged with its reason.
+    std::optional<dos::TextReader> reader = dos::TextReader::TryOpen(path, dos::ReadTrust::Command);
     if (!reader) return std::nullopt;
     std::vector<std::string> lines;
     std::string line;

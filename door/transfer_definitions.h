@@ -38,7 +38,8 @@ inline constexpr std::size_t kMaxTransferEntries = 9;
 // belong to no entry and entries past the ninth of their kind are ignored.
 TransferDefinitions ParseTransferDefinitions(const std::vector<std::string>& lines,
                                              const TransferValues& values);
-// The whole file; nullopt when it cannot be opened.
+// The whole file; nullopt when it cannot be opened, or when it is not a regular file of the
+// door's user, root or the directory's owner that no one else may write.
 std::optional<TransferDefinitions> ReadTransferDefinitions(std::string_view path,
                                                            const TransferValues& values);
 

@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fuzz {
@@ -21,6 +22,8 @@ class MemoryFile {
   public:
     MemoryFile() : fd_(::memfd_create("fuzz", 0)) {
         if (fd_ < 0) std::abort();
+        // A file of the process's own that no one else may write, as a command file must be.
+        if (::fchmod(fd_, 0600) != 0) std::abort();
         path_ = "/proc/self/fd/" + std::to_string(fd_);
     }
     ~MemoryFile() { ::close(fd_); }

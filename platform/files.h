@@ -11,3 +11,4 @@
 #include "platform/files/record_file.h"
 #include "platform/files/replace.h"
 #include "platform/files/text_file.h"
+#include "platform/files/trust.h"

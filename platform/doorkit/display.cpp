@@ -63,11 +63,14 @@ void ShowRawFile(std::string_view path) {
 void ShowFile(int, int, int, std::string_view name, std::string_view directory) {
     std::string base = dos::JoinPath(directory, name);
     std::string path = base;
+    std::optional<dos::RecordFile> file;
     if (!HasExtension(name)) {
+        // An ".ANS" page that may not be read (another user's link) is one that is not there.
         path = base + ".ANS";
-        if (!Call().AnsiOn || !dos::FileExists(path)) path = base + ".ASC";
+        if (Call().AnsiOn) file = dos::RecordFile::TryOpenRead(path, 1);
+        if (!file) path = base + ".ASC";
     }
-    std::optional<dos::RecordFile> file = dos::RecordFile::TryOpenRead(path, 1);
+    if (!file) file = dos::RecordFile::TryOpenRead(path, 1);
     if (!file) {
         WriteText(0, 1, 0, "ShowFile Error: missing file: ");
         WriteLine(0, 5, 0, path);

@@ -38,13 +38,13 @@ __attribute__((noinline)) void CheckDataDirectory(std::string_view directory) {
 
 __attribute__((noinline)) void CheckReadableIfPresent(std::string_view path) {
     const std::string real = ResolveName(path);
-    // Non-blocking, so that a FIFO put in a file's place cannot hold the program here.
-    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    int err = 0;
+    const int fd = detail::OpenToRead(real, ReadTrust::Data, err);
     if (fd >= 0) {
         ::close(fd);
         return;
     }
-    const int err = errno;
+    // A refused file counts as absent, as the reads that follow will find it.
     if (err == ENOENT || err == ENOTDIR) return;
     FailErrno(err, real, QUILL_CALLER);
 }

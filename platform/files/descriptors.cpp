@@ -84,7 +84,7 @@ int CreateNew(std::string_view path, int access, std::string& made, const void* 
         struct stat st {};
         if (err == EEXIST && ::lstat(made.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
             !S_ISLNK(st.st_mode)) {
-            // A device or a pipe (a sysop's /dev/null): written as it is; never blocks to open.
+            // A device (a sysop's /dev/null): written as it is; never blocks to open.
             fd = ::open(made.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd >= 0) {
                 ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);

@@ -57,7 +57,7 @@ std::vector<std::string> CaseVariants(std::string_view path);
 // every case variant that stood there is removed first (a link is removed, never followed) and
 // the file is opened with O_CREAT|O_EXCL|O_NOFOLLOW, so no write can reach another file. It keeps
 // the spelling of the variant the lookup finds. A replaced regular file gives the new one its
-// mode and, where the process may set it, its group; otherwise the umask rules. A device or pipe
+// mode and, where the process may set it, its group; otherwise the umask rules. A device
 // under the name (never a planted link) is opened as it is.
 int CreateNew(std::string_view path, int access, std::string& made, const void* caller);
 
@@ -67,6 +67,10 @@ void KeepModeOf(int fd, const struct stat& st);
 
 // DOS paths may arrive with backslashes (a sysop's habit); POSIX wants slashes.
 std::string Native(std::string_view path);
+
+// The open for reading of every file read: see platform/files/trust.h. A descriptor, or -1 with
+// `err` set; a file refused by the rule gives ENOENT, as an absent one, and is told.
+int OpenToRead(const std::string& path, ReadTrust trust, int& err);
 
 // open(2) with O_CLOEXEC, mode 0666 less the umask; a failure is the run-time error of `caller`.
 int OpenFile(const std::string& path, int flags, const void* caller);

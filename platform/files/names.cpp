@@ -100,8 +100,10 @@ int DeleteWithVariants(std::string_view path) {
     for (const std::string& variant : detail::CaseVariants(Native(path))) {
         struct stat st {};
         if (::lstat(variant.c_str(), &st) != 0) continue;
-        // unlink() never follows: a planted link goes, its target stays untouched.
-        if ((S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) && ::unlink(variant.c_str()) == 0) {
+        // unlink() never follows: a planted link goes, its target stays untouched. A FIFO goes
+        // too: whoever holds its other end would read what is written or feed what is read.
+        const bool removable = S_ISREG(st.st_mode) || S_ISLNK(st.st_mode) || S_ISFIFO(st.st_mode);
+        if (removable && ::unlink(variant.c_str()) == 0) {
             ++removed;
         }
     }

@@ -30,7 +30,7 @@ void DeleteFile(std::string_view path);
 // Deletes a file when it exists; false when there was none.
 bool DeleteIfExists(std::string_view path);
 // Deletes the file under this name and under every case variant of it: a symbolic link is
-// removed, never followed; a directory or device is left. The number removed.
+// removed, never followed, and so is a FIFO; a directory or device is left. The number removed.
 int DeleteWithVariants(std::string_view path);
 
 // The file under this name, or a case variant, that this process made since `since`: a regular

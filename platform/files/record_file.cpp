@@ -78,17 +78,18 @@ std::unique_ptr<RecordFile::State> RecordFile::NewState(int fd, std::string path
 __attribute__((noinline)) RecordFile RecordFile::OpenRead(std::string_view path,
                                                           std::size_t recordSize) {
     std::string real = ResolveName(path);
-    int fd = OpenFile(real, O_RDONLY, QUILL_CALLER);
+    int err = 0;
+    int fd = detail::OpenToRead(real, ReadTrust::Data, err);
+    if (fd < 0) FailErrno(err, real, QUILL_CALLER);
     return RecordFile(NewState(fd, real, recordSize, false));
 }
 
 std::optional<RecordFile> RecordFile::TryOpenRead(std::string_view path, std::size_t recordSize) {
     std::string real = ResolveName(path);
-    detail::Descriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsOpen()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-    return RecordFile(NewState(fd.Release(), real, recordSize, false));
+    int err = 0;
+    int fd = detail::OpenToRead(real, ReadTrust::Data, err);
+    if (fd < 0) return std::nullopt;
+    return RecordFile(NewState(fd, real, recordSize, false));
 }
 
 __attribute__((noinline)) RecordFile RecordFile::Create(std::string_view path,

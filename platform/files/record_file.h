@@ -15,7 +15,8 @@ class RecordFile {
   public:
     enum class Mode { Read, Create, Update };
 
-    // Opens an existing file for reading; throws when it cannot be opened.
+    // Opens an existing file for reading; throws when it cannot be opened. Both reads follow the
+    // rule of platform/files/trust.h: a refused file is an absent one.
     static RecordFile OpenRead(std::string_view path, std::size_t recordSize);
     // Opens an existing file for reading; nullopt when it cannot be opened (missing, no access).
     static std::optional<RecordFile> TryOpenRead(std::string_view path, std::size_t recordSize);

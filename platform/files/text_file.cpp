@@ -33,7 +33,6 @@ std::size_t LineEndIn(const unsigned char* data, std::size_t size) {
 } // namespace
 
 using detail::kBufferSize;
-using detail::OpenFile;
 using detail::ReadSome;
 using detail::WriteAll;
 
@@ -66,17 +65,18 @@ TextReader::~TextReader() = default;
 __attribute__((noinline)) TextReader TextReader::Open(std::string_view path) {
     std::string real = ResolveName(path);
     auto s = std::make_unique<State>();
-    s->fd = detail::Descriptor(OpenFile(real, O_RDONLY, QUILL_CALLER));
+    int err = 0;
+    s->fd = detail::Descriptor(detail::OpenToRead(real, ReadTrust::Data, err));
+    if (!s->fd.IsOpen()) FailErrno(err, real, QUILL_CALLER);
     s->path = real;
     return TextReader(std::move(s));
 }
 
-std::optional<TextReader> TextReader::TryOpen(std::string_view path) {
+std::optional<TextReader> TextReader::TryOpen(std::string_view path, ReadTrust trust) {
     std::string real = ResolveName(path);
-    detail::Descriptor fd(::open(real.c_str(), O_RDONLY | O_CLOEXEC));
+    int err = 0;
+    detail::Descriptor fd(detail::OpenToRead(real, trust, err));
     if (!fd.IsOpen()) return std::nullopt;
-    struct stat st {};
-    if (::fstat(fd.Get(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
     auto s = std::make_unique<State>();
     s->fd = std::move(fd);
     s->path = real;

@@ -7,13 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/files/trust.h"
+
 namespace dos {
 
 // A text file read line by line: CR LF and LF both end a line.
 class TextReader {
   public:
+    // Both read only what platform/files/trust.h allows; a refused file is an absent one.
     static TextReader Open(std::string_view path);
-    static std::optional<TextReader> TryOpen(std::string_view path);
+    static std::optional<TextReader> TryOpen(std::string_view path,
+                                             ReadTrust trust = ReadTrust::Data);
     // A reader of standard input.
     static TextReader StandardInput();
 

@@ -22,7 +22,12 @@ SECRET = b"ssh-ed25519 AAAAC3 runner@home\n"
 
 
 @unittest.skipUnless(os.geteuid() == 0, "two users need root")
-class SharedDirectoryTest(unittest.TestCase):
+class SharedDirectory(unittest.TestCase):
+    """The directory, the two users and the programs run as the runner; no tests of its own."""
+
+    # Who owns the data directory: the sysop, whose own links and files are trusted.
+    OWNER = 0
+
     def setUp(self):
         self.saved_umask = os.umask(0o022)
         self.root = tempfile.mkdtemp(prefix="quill-shared-")
@@ -39,7 +44,7 @@ class SharedDirectoryTest(unittest.TestCase):
         self.nowhere = os.path.join(self.home, "made-by-link")
         self.data = os.path.join(self.root, "data")
         os.mkdir(self.data)
-        os.chown(self.data, 0, GROUP)
+        os.chown(self.data, self.OWNER, GROUP)
         os.chmod(self.data, 0o2770)
 
     def tearDown(self):
@@ -51,10 +56,10 @@ class SharedDirectoryTest(unittest.TestCase):
     def path(self, name):
         return os.path.join(self.data, name)
 
-    def put(self, name, data, mode=0o660):
+    def put(self, name, data, mode=0o660, owner=RUNNER):
         with open(self.path(name), "wb") as f:
             f.write(data.encode("cp437") if isinstance(data, str) else data)
-        os.chown(self.path(name), RUNNER, GROUP)
+        os.chown(self.path(name), owner, GROUP)
         os.chmod(self.path(name), mode)
 
     def plant(self, *names, dangling=False):
@@ -90,7 +95,8 @@ class SharedDirectoryTest(unittest.TestCase):
         # A remote caller: in local mode the door runs no protocol program.
         self.put("DORINFO1.DEF", dorinfo(port="COM1"))
         for name, data in (files or {}).items():
-            self.put(name, data)
+            # The sysop's transfer definitions are run: no one else may write them.
+            self.put(name, data, mode=0o644 if name == "QUILLARD.XFR" else 0o660)
         full_env = {"QUILLARD": self.data + "/", "DOORKIT_LOGDIR": self.data + "/"}
         full_env.update(env or {})
         door = Terminal(self.as_runner([program("quillard"), "/S=0", "/L=BBSLIST"]), env=full_env,
@@ -98,6 +104,8 @@ class SharedDirectoryTest(unittest.TestCase):
         self.addCleanup(door.close)
         return door
 
+
+class SharedDirectoryTest(SharedDirectory):
     # --- the door -----------------------------------------------------------------------------
 
     def add(self, door, name):
