@@ -58,6 +58,7 @@ void ReportRunTimeError(const RunTimeErrorInfo& error, bool toLocalScreen) {
     CloseLink();
     if (error && !stdioCaller) ReportRunTimeError(*error, false);
     std::fflush(nullptr);
+    CancelStuckEndTimer();
     if (s.exitFunction) s.exitFunction(status);
     throw ProgramEnd{status};
 }

@@ -220,6 +220,10 @@ void RefreshStatusIfDue();
 
 // --- the watch (watch.cpp) ---
 void InstallSignalHandlers();
+// An end signal also starts a timer that ends a door stuck where the watch never runs, killing
+// the running program (SetRunningChild, 0 for none); the exit path cancels it once it is done.
+void CancelStuckEndTimer();
+void SetRunningChild(int pid);
 int SignalFd();      // readable when a signal arrived
 void DrainSignals(); // empties the signal descriptor (the flags stay)
 // Called by the output path: signals, carrier, minutes left.

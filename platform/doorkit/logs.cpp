@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/doorkit/kit_state.h"
@@ -16,8 +17,15 @@ void DebugLog(std::string_view text) {
     std::string line = DateText() + " " + TimeText() + " " + std::string(text) + "\r\n";
     // A debug log that cannot be written must not end the call: it is left out. A link in its
     // place is never written through, nor a file made where a dangling one points.
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Nor a FIFO there: the open does not wait for a reader and only a regular file is written.
+    int fd = ::open(path.c_str(),
+                    O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
     [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
     ::close(fd);
 }

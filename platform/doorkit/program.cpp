@@ -3,6 +3,7 @@
 // afterwards the link is the kit's again and the bytes the caller's side sent meanwhile (a
 // transfer's closing headers) are thrown away so that they are not read as keys.
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -124,8 +125,13 @@ ChildLink LinkForChild() {
     ::_exit(127);
 }
 
+// How long a program asked to end may take before it is killed, so that the door can end.
+constexpr auto kProgramEndGrace = std::chrono::seconds(5);
+
 int WaitForChild(pid_t pid) {
     bool forwarded = false;
+    bool killed = false;
+    std::chrono::steady_clock::time_point askedAt{};
     for (;;) {
         int status = 0;
         pid_t done = ::waitpid(pid, &status, WNOHANG);
@@ -140,6 +146,11 @@ int WaitForChild(pid_t pid) {
         if (!forwarded && (HangupSignalled() || InterruptSignalled())) {
             ::kill(pid, SIGTERM);
             forwarded = true;
+            askedAt = std::chrono::steady_clock::now();
+        }
+        if (forwarded && !killed && std::chrono::steady_clock::now() - askedAt > kProgramEndGrace) {
+            ::kill(pid, SIGKILL);
+            killed = true;
         }
         pollfd wake{SignalFd(), POLLIN, 0};
         if (::poll(&wake, SignalFd() >= 0 ? 1 : 0, 200) > 0) DrainSignals();
@@ -165,6 +176,7 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
     RestoreDescriptors(false);
     pid_t pid = ::fork();
     if (pid == 0) StartChild(link, *path, words, report[1]);
+    if (pid > 0) SetRunningChild(pid);
     ::close(report[1]);
     std::optional<int> result;
     if (pid > 0) {
@@ -174,6 +186,7 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
             n = ::read(report[0], &error, sizeof error);
         } while (n < 0 && errno == EINTR);
         int status = WaitForChild(pid);
+        SetRunningChild(0);
         if (n <= 0) result = status;
     }
     ::close(report[0]);

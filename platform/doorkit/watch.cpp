@@ -18,8 +18,25 @@ namespace {
 
 volatile std::sig_atomic_t hangupFlag = 0;
 volatile std::sig_atomic_t interruptFlag = 0;
+volatile std::sig_atomic_t runningChild = 0;
+volatile std::sig_atomic_t stuckTimerArmed = 0;
 int wakeRead = -1;
 int wakeWrite = -1;
+
+// How long the door has to end on its own after an end signal before it is ended from the
+// handler: enough for the exit hook's logs and farewell.
+constexpr unsigned kStuckEndSeconds = 15;
+
+// The door did not end in time after an end signal: it is blocked where the watch never runs
+// (an open, a write, a program that will not end). Only async-signal-safe calls from here: the
+// program is killed, the terminals get their modes back at once, and the code stands as status.
+extern "C" void OnStuckEnd(int) {
+    if (runningChild > 0) ::kill(static_cast<pid_t>(runningChild), SIGKILL);
+    for (const SavedDescriptor& d : S().saved) {
+        if (d.terminal) ::tcsetattr(d.fd, TCSANOW, &d.mode);
+    }
+    ::_exit(hangupFlag ? 1 : 255);
+}
 
 extern "C" void OnSignal(int signal) {
     int saved = errno;
@@ -27,6 +44,10 @@ extern "C" void OnSignal(int signal) {
         hangupFlag = 1;
     } else {
         interruptFlag = 1;
+    }
+    if (!stuckTimerArmed) {
+        stuckTimerArmed = 1;
+        ::alarm(kStuckEndSeconds);
     }
     char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(wakeWrite, &byte, 1);
@@ -75,11 +96,25 @@ void InstallSignalHandlers() {
     // key wait is woken by the pipe, not by the interruption.
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+    struct sigaction stuck {};
+    stuck.sa_handler = OnStuckEnd;
+    sigemptyset(&stuck.sa_mask);
+    ::sigaction(SIGALRM, &stuck, nullptr);
+    CancelStuckEndTimer();
     // A closed connection shows as EPIPE on the write, which the output path turns into code 1.
     std::signal(SIGPIPE, SIG_IGN);
     dos::IgnoreFileSizeSignal();
     hangupFlag = 0;
     interruptFlag = 0;
+}
+
+void CancelStuckEndTimer() {
+    ::alarm(0);
+    stuckTimerArmed = 0;
+}
+
+void SetRunningChild(int pid) {
+    runningChild = pid;
 }
 
 int SignalFd() {

@@ -175,10 +175,22 @@ __attribute__((noinline)) TextWriter TextWriter::Create(std::string_view path) {
 
 __attribute__((noinline)) std::optional<TextWriter> TextWriter::TryAppend(std::string_view path) {
     std::string real = ResolveName(path);
-    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    // Non-blocking: a FIFO in a log's place would hold the end of the call in open for good.
+    int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     // A link in a log's place is someone else's file: an error, never a write through it.
-    if (fd < 0 && errno == ELOOP) FailErrno(errno, real, QUILL_CALLER, true);
+    // A FIFO that no one reads is refused by the kernel (ENXIO), as one with a reader is below.
+    if (fd < 0 && (errno == ELOOP || errno == ENXIO)) {
+        FailErrno(errno == ENXIO ? EACCES : errno, real, QUILL_CALLER, true);
+    }
     if (fd < 0) return std::nullopt;
+    // Only a file of its own is appended to: not a pipe or device, nor another name of a file
+    // that lies elsewhere.
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
+        ::close(fd);
+        Fail(kAccessDenied, real, "not a regular file with one name", QUILL_CALLER);
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto s = std::make_unique<State>();
     s->fd = detail::Descriptor(fd);
     s->path = real;

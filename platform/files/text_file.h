@@ -44,7 +44,8 @@ class TextWriter {
     // (a link is removed, never followed); a replaced file's mode is kept.
     static TextWriter Create(std::string_view path);
     // Opens an existing file for appending; nullopt when there is none to append to. A symbolic
-    // link under the name is error 5, never followed.
+    // link, a FIFO or device, or a file with another name too is error 5, never written; the open
+    // never blocks.
     static std::optional<TextWriter> TryAppend(std::string_view path);
     // A writer on standard output (the DOS empty file name).
     static TextWriter StandardOutput();

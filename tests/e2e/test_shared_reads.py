@@ -189,6 +189,57 @@ class TrustedReadsTest(SharedDirectory):
         self.assertEqual(status, 0, (out, err))
         self.assertTrue(stat.S_ISREG(os.lstat(self.path("bbs_temp.bbs")).st_mode))
 
+        # The end of a call with a FIFO at its log: the log is refused, the door ends.
+        os.mkfifo(self.path("QUILL001.ERR"))
+        os.chown(self.path("QUILL001.ERR"), PLANTER, GROUP)
+        os.chmod(self.path("QUILL001.ERR"), 0o666)
+        door = self.door()
+        self.at_browser(door)
+        door.hang_up()
+        self.assertEqual(door.wait_exit(timeout=20), 5)
+        self.assertLess(time.monotonic() - started, 60)
+
+    # --- the end signals ---------------------------------------------------------------------
+
+    def test_sigterm_ends_the_door_in_every_state(self):
+        # A protocol that ignores SIGTERM and would run for a minute.
+        stubborn = self.sysop_file("stubborn.sh", "trap '' TERM\nsleep 60\n")
+        self.put("QUILLARD.XFR", "#Stubborn\r\n@/bin/sh %s\r\n" % stubborn, 0o644)
+        self.put("QUILLARD.BBS", sample_records(20))
+        # One line far longer than the pseudo-terminal's buffer takes.
+        self.put("BBSHELP2.ASC", "X" * 400000 + "\r\n")
+
+        def at_the_key_wait(door):
+            self.at_browser(door)
+            return True
+
+        def in_a_program(door):
+            self.at_browser(door)
+            door.send("d")
+            door.wait_for("Choose a Protocol or [Q]uit:")
+            door.send("1")
+            door.wait_for("Start Download on your communication program NOW!")
+            time.sleep(0.5)
+            return True
+
+        def writing_to_a_caller_who_does_not_read(door):
+            self.at_browser(door)
+            door.send("h")
+            time.sleep(1)
+            # Nothing more is read from here on: the door's writes wait.
+            return False
+
+        for state in (at_the_key_wait, in_a_program, writing_to_a_caller_who_does_not_read):
+            with self.subTest(state.__name__):
+                door = self.door()
+                reading = state(door)
+                started = time.monotonic()
+                os.kill(door.process.pid, signal.SIGTERM)
+                if reading:
+                    self.assertEqual(door.wait_exit(timeout=30), 255)
+                else:
+                    self.assertEqual(door.process.wait(timeout=30), 255)
+                self.assertLess(time.monotonic() - started, 25)
 
 if __name__ == "__main__":
     unittest.main()

@@ -200,6 +200,19 @@ TEST(SharedDirectory, ALogAppendedToThroughALinkIsAnError) {
     EXPECT_FALSE(dos::TextWriter::TryAppend(dir / "QUILL002.ERR"));
 }
 
+TEST(SharedDirectory, ALogIsAppendedToOnlyWhenItIsARegularFileOfOneName) {
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo((dir / "QUILL001.ERR").c_str(), 0660), 0);
+    dir.Write("QUILL002.ERR", "Error Log\r\n");
+    fs::create_hard_link(dir / "QUILL002.ERR", dir / "elsewhere");
+    // Neither blocks: a FIFO nobody reads would hold the end of a call for good.
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::TextWriter::TryAppend(dir / "QUILL001.ERR"); }),
+              dos::kAccessDenied);
+    EXPECT_EQ(RunTimeErrorOf([&] { dos::TextWriter::TryAppend(dir / "QUILL002.ERR"); }),
+              dos::kAccessDenied);
+    EXPECT_EQ(dir.Read("elsewhere"), "Error Log\r\n");
+}
+
 TEST(SharedDirectory, TheLockIsNeverOpenedThroughALink) {
     for (const char* name : {"QUILLARD.LCK", "quillard.lck"}) {
         SCOPED_TRACE(name);
