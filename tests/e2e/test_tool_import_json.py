@@ -123,6 +123,14 @@ class ImportJsonTest(unittest.TestCase):
         self.assertEqual(status, 1)
         self.assertIn("!! You Need to Designate a /P=<Poster Name> on the COMMAND LINE!!", out)
         self.assertEqual(os.listdir(self.dir.path), ["list.json"])
+        # Larger than any listing's export could be: refused unread (a sparse file, no disk).
+        with open(self.dir.file("huge.json"), "wb") as f:
+            f.truncate((256 << 20) + 1)
+        status, out, err = self.kit("IMPORT", "JSON", "huge.json", "/P=Jane_Doe")
+        self.assertEqual(status, 1)
+        self.assertIn("ABORTING! The SOURCE File to IMPORT: [huge.json] is too large for a JSON "
+                      "listing!", err)
+        self.assertEqual(sorted(os.listdir(self.dir.path)), ["huge.json", "list.json"])
 
 
 if __name__ == "__main__":
