@@ -25,6 +25,8 @@ inline constexpr std::string_view kUpgradeTempName = "quillard.tmp";
 // look at, is only ever written (the merge takes the entries from memory), so a second import
 // overwriting it changes nothing merged.
 inline constexpr std::string_view kConvertedListingName = "bbs_temp.bbs";
+// Where CHECK /R keeps the bytes of a partial last record; an earlier one is never overwritten.
+inline constexpr std::string_view kRepairTailName = "QUILLARD.CUT";
 // The old listing the converters keep beside the new one.
 inline constexpr std::string_view kUpgradeKeptName = "quillard.old";
 // Every other file written whole (a drop file's log, QUILLARD.XFR, a results file) goes through

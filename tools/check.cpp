@@ -11,9 +11,6 @@
 
 namespace {
 
-// Where a repair keeps the partial record's bytes; an earlier one is never overwritten.
-constexpr std::string_view kTailFileName = "QUILLARD.CUT";
-
 constexpr std::string_view kTextNames[kEntryTexts] = {
     "name",  "sysop",    "location",       "phone number",   "software",       "baud rates",
     "hours", "networks", "comment line 1", "comment line 2", "comment line 3", "poster"};
@@ -93,7 +90,7 @@ void KeepTail(const std::string& listingPath, const Findings& found, const std::
 }
 
 int RepairListing(const std::string& dataDirectory) {
-    const std::string tailPath = dos::JoinPath(dataDirectory, kTailFileName);
+    const std::string tailPath = dos::JoinPath(dataDirectory, kRepairTailName);
     int status = kToolDone;
     bool tailKept = false;
     Findings found;
