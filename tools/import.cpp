@@ -87,17 +87,28 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
     // Held as stored records: no more memory than the listing file they make.
     MergeSource source{dos::JoinPath(dataDirectory, kConvertedListingName), {}};
     source.records.emplace();
-    // The converted file is made anew before the conversion, as the import always did: the last
-    // import's file is gone, its pages free again, before the converted records take as many.
-    dos::RecordFile converted = dos::RecordFile::Create(source.path, kListingEntrySize);
-    ConvertTextListing(*text, importTemplate, posterName, *source.records);
-    text->Close();
-    SortOnScreen(*source.records);
-    // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
-    // second import running meanwhile cannot change what this one merges.
-    converted.WriteMany(source.records->data(), source.records->size());
-    converted.Close();
-    return MergeIntoListing(dataDirectory, source);
+    int status = kToolDone;
+    try {
+        // The converted file is made anew before the conversion, as the import always did: the
+        // last import's file is gone, its pages free again, before the converted records take as
+        // many.
+        dos::RecordFile converted = dos::RecordFile::Create(source.path, kListingEntrySize);
+        ConvertTextListing(*text, importTemplate, posterName, *source.records);
+        text->Close();
+        SortOnScreen(*source.records);
+        // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
+        // second import running meanwhile cannot change what this one merges.
+        converted.WriteMany(source.records->data(), source.records->size());
+        converted.Close();
+        status = MergeIntoListing(dataDirectory, source);
+    } catch (...) {
+        // Kept only beside an import that took place: after a failure on a full disk it would
+        // keep the disk full for every later call.
+        dos::DeleteIfExists(source.path);
+        throw;
+    }
+    if (status != kToolDone) dos::DeleteIfExists(source.path);
+    return status;
 }
 
 // A JSON listing is read whole before the lock is taken: a file larger than any listing's export

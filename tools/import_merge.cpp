@@ -94,12 +94,26 @@ struct MergedNames {
     }
 };
 
+// A run's temporary file removed whatever ends the run: a refusal, a failed write on a full
+// disk (where a file left behind kept the disk full for every later call) or Ctrl-C.
+struct RemovedAtEnd {
+    std::string path;
+    ~RemovedAtEnd() { dos::DeleteIfExists(path); }
+};
+
+// What the merge has told the sysop, for the line that follows when the listing is not replaced.
+struct MergeShown {
+    bool renumbered = false; // the renumbering's screen, to be closed by ">>>> DONE! <<<<"
+    bool savedLines = false; // the " saved to file!" lines
+};
+
 // The merge and the renumbering, with the lock held: writes the new listing to `temp` and says
 // whether it is to take the listing's place; `status` gets a failure's exit status.
 bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
                     std::optional<dos::RecordFile>& listing, dos::RecordFile& temp,
-                    bool& renumbered, int& status) {
-    const std::string mergedPath = dos::JoinPath(dataDirectory, kMergeTempName);
+                    MergeShown& shown, int& status) {
+    const RemovedAtEnd merged{dos::JoinPath(dataDirectory, kMergeTempName)};
+    const std::string& mergedPath = merged.path;
     // A missing listing is merged as an empty one; committing then creates it.
     bool listingMissing = !listing;
     if (listingMissing) {
@@ -110,10 +124,10 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     const bool inMemory = source.entries || source.records;
     std::optional<dos::RecordFile> sourceFile;
     if (!inMemory) sourceFile = dos::RecordFile::TryOpenRead(source.path, kListingEntrySize);
-    dos::RecordFile merged = dos::RecordFile::Create(mergedPath, kListingEntrySize);
+    dos::RecordFile mergedFile = dos::RecordFile::Create(mergedPath, kListingEntrySize);
     if (!inMemory && !sourceFile) {
         ShowFailure("ABORTING! The SOURCE File to IMPORT: [" + source.path + "] was not found!");
-        merged.Close();
+        mergedFile.Close();
         status = kToolFileNotFound;
         return listingMissing;
     }
@@ -157,18 +171,18 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
         }
         return true;
     });
-    merged.Close();
+    mergedFile.Close();
     if (refused) {
         ShowTooManyEntries("import");
-        dos::DeleteIfExists(mergedPath);
         status = kToolRefused;
         return false;
     }
     // The merged entries went through the renumbering on their way to the new listing: written
     // to the merge file and read back from it, they would cost two more passes over a file as
-    // large as the listing. The merge file is left behind by the failures above alone.
+    // large as the listing.
     dos::DeleteFile(mergedPath);
     names.Show();
+    shown.savedLines = !names.lengths.empty();
     const std::size_t mergedCount = names.lengths.size();
 
     ShowRenumberTitle();
@@ -177,7 +191,7 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
         ShowNothingToRenumber(dataDirectory);
     } else {
         ShowRenumberStart();
-        renumbered = true;
+        shown.renumbered = true;
     }
     return true;
 }
@@ -185,15 +199,26 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
 } // namespace
 
 int MergeIntoListing(const std::string& dataDirectory, const MergeSource& source) {
-    bool renumbered = false;
+    MergeShown shown;
     int status = kToolDone;
     // What the screen holds shows while the lock is waited for.
     console::Flush();
-    ReplaceOutcome outcome =
-        ReplaceListing(dataDirectory, kRewriteTempName, [&](auto& listing, dos::RecordFile& temp) {
-            return MergeUnderLock(dataDirectory, source, listing, temp, renumbered, status);
-        });
-    if (outcome == ReplaceOutcome::Replaced && renumbered) ShowRenumberDone();
+    ReplaceOutcome outcome = ReplaceOutcome::Unchanged;
+    try {
+        outcome = ReplaceListing(
+            dataDirectory, kRewriteTempName, [&](auto& listing, dos::RecordFile& temp) {
+                return MergeUnderLock(dataDirectory, source, listing, temp, shown, status);
+            });
+    } catch (const dos::RunTimeError&) {
+        // The " saved to file!" lines went out before the commit that failed: the last word
+        // on the screen must not leave them standing.
+        if (shown.savedLines) {
+            console::EndLine();
+            ShowFailure("!! The import was not saved: QUILLARD.BBS is as it was !!");
+        }
+        throw;
+    }
+    if (outcome == ReplaceOutcome::Replaced && shown.renumbered) ShowRenumberDone();
     if (const int refused = ReportReplaceRefusal(outcome, dataDirectory)) status = refused;
     return status;
 }

@@ -65,8 +65,9 @@ class ToolFailureTest(unittest.TestCase):
                     self.assertIn(lines[0].encode("cp437"), out.splitlines())
                 self.assertEqual(self.dir.read("QUILLARD.BBS"), LISTING)
                 self.assertFalse(os.path.exists(missing))
+        # No failure leaves a temporary file behind (the source not found made the merge file).
         self.assertEqual(sorted(os.listdir(d)), ["QUILLARD.BBS", "QUILLARD.LCK", "list.txt",
-                                                 "my.templ", "temporv3.DAT"])
+                                                 "my.templ"])
 
     def test_a_missing_listing_is_status_2_with_its_message(self):
         os.remove(self.dir.file("QUILLARD.BBS"))

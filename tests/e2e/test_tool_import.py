@@ -9,7 +9,7 @@ import threading
 import time
 import unittest
 
-from harness import ScratchDir, Terminal, program
+from harness import ScratchDir, Terminal, launched, program, run_plain
 from tool_support import (ListingLock, add_entry_in_place, decode, door_save, encode, run_kit,
                           run_kit_on_terminal)
 
@@ -201,6 +201,34 @@ class ToolImportTest(unittest.TestCase):
         self.assertEqual(status, 1, err)
         self.assertIn(b"!! QUILLARD.BBS is locked by another program; nothing changed, try again !!",
                       out.splitlines())
+
+    def test_a_failed_import_leaves_the_listing_and_none_of_its_temporary_files(self):
+        listing = encode(1, name="Beta") + encode(2, name="Delta")
+        self.dir.write("other.bbs", encode(1, name="Alpha"))
+        self.dir.write("t.templ", b"BBSNAME:01-01#30\r\n")
+        self.dir.write("list.txt", b"Gamma\r\n" * 2 + b"".join(b"Board %d\r\n" % n for n in range(9)))
+        # (arguments, file size limit): the merged listing of three entries is more than the
+        # limit lets through, so its commit fails after the " saved to file!" lines; eleven
+        # converted entries are, so the template import fails writing bbs_temp.bbs.
+        cases = [(["IMPORT", "QUILLARD", "other.bbs", "/P=X"], 1000, True),
+                 (["IMPORT", "t.templ", "list.txt", "/P=X"], 4000, False)]
+        for args, limit, saved_lines in cases:
+            with self.subTest(args=args):
+                self.dir.write("QUILLARD.BBS", listing)
+                before = sorted(os.listdir(self.dir.path))
+                status, out, err = run_plain(launched([program("quillkit")] + args, limit=limit),
+                                             env={"QUILLARD": self.dir.path}, cwd=self.dir.path)
+                self.assertEqual(status, 101, err)
+                lines = out.decode("cp437").splitlines()
+                if saved_lines:
+                    self.assertIn("Alpha saved to file!", lines)
+                    self.assertEqual(lines[-1],
+                                     "!! The import was not saved: QUILLARD.BBS is as it was !!")
+                else:
+                    self.assertNotIn("not saved", out.decode("cp437"))
+                self.assertEqual(self.listing(), listing)
+                self.assertEqual(sorted(set(os.listdir(self.dir.path)) - {"QUILLARD.LCK"}),
+                                 sorted(set(before) - {"QUILLARD.LCK"}))
 
     def test_import_waiting_for_a_door_save_keeps_both_changes(self):
         self.dir.write("QUILLARD.BBS", encode(1, name="Beta"))
