@@ -84,6 +84,8 @@ void BrowseCycle(DoorState& door) {
 void AskFirstListing(DoorState& door) {
     PutLineFg(15, " ");
     PutLineFg(13, "No Entries in the BBS Listing!!");
+    // Its answer leaves the door or starts an add: never one typed before it was asked.
+    doorkit::PurgeInput();
     PutTextFg(15, "Would you like to create a FIRST LISTING?");
     GiveUpTimeSlice();
     door.FirstListingAnswer = doorkit::ReadKey();
@@ -131,6 +133,7 @@ bool ListingHasEntries() {
 // The nuke confirmation after the number prompt; a declined nuke relists.
 void ConfirmNuke(DoorState& door) {
     PutLine(kErrorMessageColor, "Preparing to NUKE Entry # " + std::to_string(door.EntryNumber));
+    doorkit::PurgeInput(); // a key typed ahead must not delete an entry
     PutText(kRegularTextColor, "Are you SURE about this? (Y/N) ");
     GiveUpTimeSlice();
     const char answer = doorkit::ReadKey();

@@ -189,12 +189,15 @@ void PromptEntryFields(ListingEntry& entry, int selector);
 bool EditEntryFields(ListingEntry& entry);
 // 'S' or 'Q' (or their small forms) as typed.
 char AskSaveOrQuit();
-// Puts the entry at its place in name-key order; true when the listing took it.
-bool InsertEntry(const std::string& listingPath, const ListingEntry& entry);
+// How one try to save ended, as the caller was told. Busy: another program held the listing's
+// lock past its wait; nothing changed and the entry may be saved again.
+enum class SaveOutcome { Saved, Refused, Busy };
+// Puts the entry at its place in name-key order.
+SaveOutcome InsertEntry(const std::string& listingPath, const ListingEntry& entry);
 // An edit's save: entry `entryNumber`, while it is still `shown`, is taken out and `edited` put
-// at its place by name, in one rewrite; true when the listing took the edit.
-bool ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
-                  const ListingEntry& edited);
+// at its place by name, in one rewrite.
+SaveOutcome ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
+                         const ListingEntry& edited);
 void DrawFieldBox(int width);
 
 // One change of the listing in one rewrite under its lock, without a word to the caller:

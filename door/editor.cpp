@@ -65,28 +65,36 @@ bool ListingIsFull(const std::string& listingPath) {
     return listing && listing->Count() >= static_cast<std::uint64_t>(kMaxEntries);
 }
 
-// What the caller is told after a save; every outcome but LockTimeout waits 2000 ms.
-bool ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int removedNumber) {
+// What the caller is told after a save; every outcome waits 2000 ms.
+SaveOutcome ShowSaveOutcome(ChangeOutcome outcome, const ListingEntry& entry, int removedNumber) {
     switch (outcome) {
     case ChangeOutcome::Done:
         // The key is blank-filled, so its blanks stand before " Entry".
         PutLineFg(15,
                   "The " + Visible(DoorNameKey(entry.name)) + " Entry has been saved to File..");
         doorkit::Delay(2000);
-        return true;
+        return SaveOutcome::Saved;
     case ChangeOutcome::Duplicate:
         doorkit::NewLine();
         PutTextFg(11, "The BBS: ");
         PutText(4, 15, Visible(entry.name));
         PutLineFg(11, " is already listed here!");
         doorkit::Delay(2000);
-        return false;
-    case ChangeOutcome::Moved: ShowEntryMoved(removedNumber); return false;
-    case ChangeOutcome::Full: ShowListingFull(); return false;
-    case ChangeOutcome::Damaged: ShowListingDamaged("Your entry could not be saved"); return false;
-    case ChangeOutcome::LockTimeout: doorkit::Terminate(9);
+        return SaveOutcome::Refused;
+    case ChangeOutcome::Moved: ShowEntryMoved(removedNumber); return SaveOutcome::Refused;
+    case ChangeOutcome::Full: ShowListingFull(); return SaveOutcome::Refused;
+    case ChangeOutcome::Damaged:
+        ShowListingDamaged("Your entry could not be saved");
+        return SaveOutcome::Refused;
+    case ChangeOutcome::LockTimeout:
+        // Another node's save or the sysop's tool holds the listing: the typed entry must not
+        // be lost with the call.
+        PutLine(kErrorMessageColor,
+                "The BBS Listing is busy elsewhere! Your entry is kept: Save it again, or Quit.");
+        doorkit::Delay(2000);
+        return SaveOutcome::Busy;
     }
-    return false;
+    return SaveOutcome::Refused;
 }
 
 // The save question until it is answered Q, or S for an entry that has a name: an entry is
@@ -124,7 +132,8 @@ void AddEntry(const std::string& listingPath) {
     PromptEntryFields(entry, kAllFields);
     EditEntryFields(entry);
     doorkit::NewLine();
-    if (AskSaveOfNamedEntry(entry)) InsertEntry(listingPath, entry);
+    while (AskSaveOfNamedEntry(entry) && InsertEntry(listingPath, entry) == SaveOutcome::Busy) {
+    }
 }
 
 void EditEntry(const std::string& listingPath, int entryNumber) {
@@ -134,7 +143,9 @@ void EditEntry(const std::string& listingPath, int entryNumber) {
     const bool mayEdit = EditEntryFields(entry);
     doorkit::NewLine();
     if (!mayEdit) return;
-    if (AskSaveOfNamedEntry(entry)) ReplaceEntry(listingPath, entryNumber, *shown, entry);
+    while (AskSaveOfNamedEntry(entry) &&
+           ReplaceEntry(listingPath, entryNumber, *shown, entry) == SaveOutcome::Busy) {
+    }
 }
 
 void PromptEntryFields(ListingEntry& entry, int selector) {
@@ -187,6 +198,9 @@ bool EditEntryFields(ListingEntry& entry) {
         // An ANSI caller keeps the screen: only the field just changed is drawn again.
         ShowEntryFields(entry, call.AnsiOn ? changed : kAllFields);
         doorkit::MoveCursor(15, 1);
+        // E leads to the save question: a paste running on past the last comment line must
+        // answer neither.
+        doorkit::PurgeInput();
         PutKeyItem("[1..9]", " to change or ");
         PutKeyItem("[E]", "nd Editing : ");
         char key;
@@ -211,6 +225,7 @@ bool EditEntryFields(ListingEntry& entry) {
 }
 
 char AskSaveOrQuit() {
+    doorkit::PurgeInput(); // Q throws the typed entry away
     PutKeyItem("[S]", "ave listing, ");
     PutKeyItem("[Q]", "uit without Saving : ");
     char key;
@@ -223,14 +238,14 @@ char AskSaveOrQuit() {
     return key;
 }
 
-bool InsertEntry(const std::string& listingPath, const ListingEntry& entry) {
+SaveOutcome InsertEntry(const std::string& listingPath, const ListingEntry& entry) {
     ListingChange change;
     change.Added = &entry;
     return ShowSaveOutcome(ChangeListing(ListingDirectory(listingPath), change), entry, 0);
 }
 
-bool ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
-                  const ListingEntry& edited) {
+SaveOutcome ReplaceEntry(const std::string& listingPath, int entryNumber, const ListingEntry& shown,
+                         const ListingEntry& edited) {
     ListingChange change;
     change.RemoveNumber = entryNumber;
     change.Shown = &shown;

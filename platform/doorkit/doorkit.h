@@ -130,6 +130,10 @@ enum class Overflow {
 // Reads one line with the door's editing rules: maximum 0 means 77, tab width above 32 means 8,
 // colour 16 or more means 7. Codes 32-126 and the letters of code page 437 are taken.
 std::string InputLine(int maxLength, int tabWidth, int colour, Overflow overflow = Overflow::Drop);
+// Drops every key typed ahead, by the caller or at the local keyboard (the sysop's Ctrl-C still
+// ends the program), and a word carried over from a full line: for a question whose answer
+// throws work away, which a paste or a key typed too soon must not answer. Waits for nothing.
+void PurgeInput();
 
 // --- files ------------------------------------------------------------------------------------
 

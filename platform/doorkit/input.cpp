@@ -308,6 +308,35 @@ void DiscardInput() {
 
 using namespace kit;
 
+void PurgeInput() {
+    State& s = S();
+    s.carryOver.clear();
+    auto dropKeys = [&s] {
+        for (Source& source : s.sources) {
+            while (source.parser.HasKey()) {
+                if (source.parser.TakeKey() == kCtrlC && source.localKeyboard) Terminate(255);
+            }
+        }
+    };
+    dropKeys();
+    // What has arrived goes through the parser, so that a telnet negotiation is still answered
+    // and an escape sequence cut by a read is still read whole. The rounds are bounded: a flood
+    // must not keep the door here, away from its watch.
+    for (int round = 0; round < 16; ++round) {
+        std::vector<pollfd> fds;
+        for (const Source& source : s.sources) fds.push_back({source.fd, POLLIN, 0});
+        if (fds.empty() || ::poll(fds.data(), fds.size(), 0) <= 0) return;
+        const Clock::time_point now = Clock::now();
+        bool read = false;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            // A hang-up is left for the next key wait to report.
+            if ((fds[i].revents & POLLIN) && ReadSource(s.sources[i], now)) read = true;
+        }
+        dropKeys();
+        if (!read) return;
+    }
+}
+
 char ReadKey() {
     return static_cast<char>(WaitForKey());
 }

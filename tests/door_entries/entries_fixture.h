@@ -1,15 +1,18 @@
 // A door on a scratch data directory with its kit over pipes: the test types the caller's keys
-// ahead, runs one door operation, and reads what the caller got; listings are written and read
-// back record by record.
+// ahead (or, for a question that drops keys typed ahead, once it is asked), runs one door
+// operation, and reads what the caller got; listings are written and read back record by record.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include "door/door.h"
@@ -62,6 +65,7 @@ class DoorTest : public ::testing::Test {
     }
 
     void TearDown() override {
+        if (answerer_.joinable()) answerer_.join();
         doorkit::Init();
         for (int* pair : {keys_, caller_}) {
             for (int i = 0; i < 2; ++i) {
@@ -74,10 +78,33 @@ class DoorTest : public ::testing::Test {
         ASSERT_EQ(::write(keys_[1], keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
     }
 
+    // Types `keys` once the caller has got `question` (the kit sends what it holds when it waits
+    // for a key), from a thread of its own while the door operation runs. What the caller got
+    // meanwhile stays for Caller().
+    void TypeWhenAsked(std::string question, std::string keys) {
+        if (answerer_.joinable()) answerer_.join();
+        answerer_ = std::thread([this, question, keys] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (std::chrono::steady_clock::now() < deadline) {
+                pollfd fd{caller_[0], POLLIN, 0};
+                if (::poll(&fd, 1, 100) <= 0) continue;
+                char buffer[4096];
+                const ssize_t n = ::read(caller_[0], buffer, sizeof buffer);
+                if (n > 0) seen_.append(buffer, static_cast<std::size_t>(n));
+                if (seen_.find(question) != std::string::npos) {
+                    (void)!::write(keys_[1], keys.data(), keys.size());
+                    return;
+                }
+            }
+        });
+    }
+
     // What the caller got since the last call.
     std::string Caller() {
+        if (answerer_.joinable()) answerer_.join();
         doorkit::Flush();
-        std::string bytes;
+        std::string bytes = std::move(seen_);
+        seen_.clear();
         char buffer[4096];
         for (;;) {
             ssize_t n = ::read(caller_[0], buffer, sizeof buffer);
@@ -131,6 +158,10 @@ class DoorTest : public ::testing::Test {
     ScratchDir dir_;
     int keys_[2] = {-1, -1};
     int caller_[2] = {-1, -1};
+
+  private:
+    std::thread answerer_;
+    std::string seen_; // read by the answerer, handed on by Caller()
 };
 
 } // namespace entries

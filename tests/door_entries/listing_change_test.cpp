@@ -232,7 +232,10 @@ TEST_F(ListingChangeTest, AListingThatIsNotWholeRecordsIsRefusedAndTheCallerStay
         EXPECT_EQ(Remove(2, &shown), ChangeOutcome::Damaged);
         // The door goes on: the caller hears why, and the menu comes back.
         Caller();
-        EXPECT_EQ(EndStatus([&] { EXPECT_FALSE(InsertEntry(ListingPath(), Entry("Ccc"))); }), -1);
+        EXPECT_EQ(EndStatus([&] {
+                      EXPECT_EQ(InsertEntry(ListingPath(), Entry("Ccc")), SaveOutcome::Refused);
+                  }),
+                  -1);
         EXPECT_NE(Caller().find("Your entry could not be saved: the BBS listing is damaged."),
                   std::string::npos);
         EXPECT_EQ(ListingBytes(), before);
@@ -241,7 +244,7 @@ TEST_F(ListingChangeTest, AListingThatIsNotWholeRecordsIsRefusedAndTheCallerStay
     }
 }
 
-TEST_F(ListingChangeTest, ALockHeldElsewhereTimesOutAndTheDoorEndsWithNineChangingNothing) {
+TEST_F(ListingChangeTest, ALockHeldElsewhereTimesOutChangingNothingAndTheCallerIsToldItIsBusy) {
     WriteNames({"Aaa", "Bbb"});
     const std::string before = ListingBytes();
     int ready[2];
@@ -267,7 +270,13 @@ TEST_F(ListingChangeTest, ALockHeldElsewhereTimesOutAndTheDoorEndsWithNineChangi
     const ListingEntry shown = ReadListing()[0];
     EXPECT_EQ(Remove(1, &shown), ChangeOutcome::LockTimeout);
     const ListingEntry added = Entry("Ccc");
-    EXPECT_EQ(EndStatus([&] { InsertEntry(ListingPath(), added); }), 9);
+    // The call goes on: the caller hears that the listing is busy and may save again.
+    Caller();
+    SaveOutcome outcome = SaveOutcome::Saved;
+    EXPECT_EQ(EndStatus([&] { outcome = InsertEntry(ListingPath(), added); }), -1);
+    EXPECT_EQ(outcome, SaveOutcome::Busy);
+    EXPECT_NE(Caller().find("The BBS Listing is busy elsewhere! Your entry is kept"),
+              std::string::npos);
     ::unsetenv("QUILLARD_LOCKWAIT");
     EXPECT_EQ(ListingBytes(), before);
 

@@ -218,7 +218,7 @@ TEST_F(PromptsTest, OnlyThePosterOrTheSysopMayEdit) {
         SCOPED_TRACE(c.poster + "/" + c.caller);
         doorkit::Call().CallerName = c.caller;
         ListingEntry entry = Entry("Foo", c.poster);
-        if (c.allowed) Type("e");
+        if (c.allowed) TypeWhenAsked("nd Editing : ", "e");
         EXPECT_EQ(EditEntryFields(entry), c.allowed);
         const std::string screen = Caller();
         EXPECT_EQ(Count(screen, "You cannot edit this entry since you did not post it!"),
@@ -229,22 +229,35 @@ TEST_F(PromptsTest, OnlyThePosterOrTheSysopMayEdit) {
 }
 
 TEST_F(PromptsTest, ASaveSaysSoWithTheBlankFilledKeyAndADuplicateNamesTheEntryAsTyped) {
-    EXPECT_TRUE(InsertEntry(ListingPath(), Entry("Foo")));
+    EXPECT_EQ(InsertEntry(ListingPath(), Entry("Foo")), SaveOutcome::Saved);
     EXPECT_NE(Caller().find("The FOO" + std::string(27, ' ') + " Entry has been saved to File.."),
               std::string::npos);
 
-    EXPECT_FALSE(InsertEntry(ListingPath(), Entry("fOO ")));
+    EXPECT_EQ(InsertEntry(ListingPath(), Entry("fOO ")), SaveOutcome::Refused);
     EXPECT_NE(Caller().find("The BBS: \x1b[0;1;37;41mfOO \x1b[0;1;36;40m is already listed here!"),
               std::string::npos);
 }
 
 TEST_F(PromptsTest, TheSaveQuestionTakesOnlySOrQ) {
-    Type("xyq");
+    TypeWhenAsked("uit without Saving : ", "xyq");
     EXPECT_EQ(AskSaveOrQuit(), 'q');
     EXPECT_NE(Caller().find("Quit without Saving!"), std::string::npos);
-    Type("\rS");
+    TypeWhenAsked("uit without Saving : ", "\rS");
     EXPECT_EQ(AskSaveOrQuit(), 'S');
     EXPECT_NE(Caller().find("Saving Entry.. Please Wait.."), std::string::npos);
+}
+
+TEST_F(PromptsTest, KeysTypedAheadAnswerNoQuestionThatThrowsTheEntryAway) {
+    // The end of a paste: at the edit screen its "e" would end editing, at the save question its
+    // "q" would quit without saving.
+    ListingEntry entry = Entry("Foo");
+    Type("see you, quit");
+    TypeWhenAsked("nd Editing : ", "e");
+    EXPECT_TRUE(EditEntryFields(entry));
+    Caller();
+    Type("quit");
+    TypeWhenAsked("uit without Saving : ", "s");
+    EXPECT_EQ(AskSaveOrQuit(), 's');
 }
 
 } // namespace

@@ -224,6 +224,44 @@ TEST_F(InputLineTest, AnOverflowThatIsNotCarriedDropsTheKeysTypedWithIt) {
     EXPECT_EQ(ReadKey(), 'c');
 }
 
+TEST_F(KitTest, APurgeDropsWhatWasTypedAheadAndKeepsWhatComesAfter) {
+    Call().AnsiOn = false;
+    struct Case {
+        const char* name;
+        std::string before; // typed, partly read, before the purge
+        std::string after;  // typed after it
+        char key;           // the next key read
+    } cases[] = {
+        {"keys already parsed and keys still in the pipe", "abc\r\x1b[A", "q", 'q'},
+        {"an escape sequence cut by the purge is still read whole", "x\x1b[", "1;5Cq", 'q'},
+        {"the line feed of an Enter read before it is no second Enter", "line\r", "\nz", 'z'},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Type(c.before);
+        EXPECT_NE(ReadKey(), '\0'); // one key taken, so the parser holds the rest or a state
+        PurgeInput();
+        Type(c.after);
+        EXPECT_EQ(ReadKey(), c.key);
+    }
+    // A word carried over from a full line is dropped too.
+    Type("one two three");
+    EXPECT_EQ(InputLine(11, 0, 15, Overflow::CarryToNextLine), "one two ");
+    PurgeInput();
+    Type("x\r");
+    EXPECT_EQ(InputLine(11, 0, 15), "x");
+    // Nothing typed ahead: the purge waits for nothing and takes nothing.
+    PurgeInput();
+    Type("k");
+    EXPECT_EQ(ReadKey(), 'k');
+}
+
+TEST_F(KitTest, TheSysopsCtrlCTypedAheadOfAPurgeStillEnds) {
+    StartKit(/*local=*/true);
+    Type("ab\x03");
+    EXPECT_EQ(EndStatus([] { PurgeInput(); }), 255);
+}
+
 TEST_F(KitTest, InputLineEchoesInItsColour) {
     Type("a\r");
     EXPECT_EQ(InputLine(5, 0, 20), "a");

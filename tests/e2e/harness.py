@@ -127,6 +127,15 @@ class Terminal:
                 break
         raise AssertionError("%r not on the screen:\n%s" % (text, "\n".join(self.rows())))
 
+    def wait_gone(self, text, timeout=10):
+        """Waits until `text` is no longer on the screen (a screen drawn anew)."""
+        deadline = time.time() + timeout
+        while any(text in row for row in self.rows()) and time.time() < deadline:
+            if not self.pump(0.05):
+                break
+        if any(text in row for row in self.rows()):
+            raise AssertionError("%r still on the screen:\n%s" % (text, "\n".join(self.rows())))
+
     def wait_raw(self, data, timeout=10):
         """Waits until the bytes `data` have been written."""
         deadline = time.time() + timeout

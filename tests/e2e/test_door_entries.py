@@ -120,9 +120,15 @@ class EntriesTestCase(unittest.TestCase):
         """E, the number, and a new name typed at field 1 of the edit screen."""
         self.edit(door, number)
         door.wait_for("[1..9] to change or [E]nd Editing :")
-        door.send("1")
-        door.wait_for("Enter name of BBS")
-        door.send(name + "\r")
+        self.change_field(door, "1", name)
+
+    def change_field(self, door, field, text):
+        """A field chosen on the edit screen and typed, until the screen asks again: the
+        question drops keys typed before it is asked, and its old text is still on the screen."""
+        door.term.raw = b""
+        door.send(field)
+        door.send(text + "\r")
+        door.wait_raw(b"nd Editing : ")
 
     def quit(self, door):
         door.send("q")
@@ -239,8 +245,7 @@ class AddTest(EntriesTestCase):
         self.assertEqual(self.listing_bytes(door), before)
         self.edit(door, 1)
         door.wait_for("[1..9] to change or [E]nd Editing :")
-        door.send("7")
-        door.send("Nights\r")
+        self.change_field(door, "7", "Nights")
         self.end_editing(door, "Q")
         self.page(door, 2)
         self.assertEqual(self.listing_bytes(door), before)
@@ -349,10 +354,12 @@ class EditTest(EntriesTestCase):
         door = self.start(listing=listing(["Aaa", "Bbb", "Ccc", "Ddd"]))
         self.edit(door, 1)
         door.wait_for("[1..9] to change or [E]nd Editing :")
+        door.term.raw = b""
         door.send("1")
         door.wait_for("Enter name of BBS")
         self.assertEqual(door.cursor(), (16, 27))
         door.send("Czz\r")
+        door.wait_raw(b"nd Editing : ")
         self.end_editing(door, "s")
         self.saved(door, "Czz")
         self.page(door, 4)
@@ -364,9 +371,7 @@ class EditTest(EntriesTestCase):
                           drop=dorinfo(caller=("Sysop", "Quill")))
         self.edit(door, 2)
         door.wait_for("[1..9] to change or [E]nd Editing :")
-        door.send("4")
-        door.wait_for("Enter Sysop of BBS")
-        door.send("New Sysop\r")
+        self.change_field(door, "4", "New Sysop")
         self.end_editing(door, "s")
         self.saved(door, "Bbb")
         self.page(door, 2)
@@ -403,8 +408,7 @@ class EditTest(EntriesTestCase):
 
         self.edit(door, 4)
         door.wait_for("[1..9] to change or [E]nd Editing :")
-        door.send("7")
-        door.send("Nights\r")
+        self.change_field(door, "7", "Nights")
         self.end_editing(door, "s")
         door.wait_for("The BBS: CAF\u00c9 BOARD is already listed here!")
         self.page(door, 4)
@@ -439,6 +443,9 @@ class BlankNameTest(EntriesTestCase):
         door.wait_for(self.REFUSAL)
         row = next(n for n in range(1, 26) if self.REFUSAL in door.row(n))
         self.assertEqual(colour(door, row, 1), ERROR)
+        # The edit screen is drawn anew after the message's wait; keys typed before it asks
+        # are dropped.
+        door.wait_gone(self.REFUSAL)
         door.wait_for("[1..9] to change or [E]nd Editing :")
 
     def test_an_add_without_a_name_is_refused_until_it_has_one(self):
@@ -488,7 +495,9 @@ class DamagedListingTest(EntriesTestCase):
 
 
 class LockTest(EntriesTestCase):
-    def test_a_lock_held_too_long_ends_the_door_with_nine_and_changes_nothing(self):
+    BUSY = "The BBS Listing is busy elsewhere! Your entry is kept: Save it again, or Quit."
+
+    def test_a_lock_held_too_long_keeps_the_entry_for_another_save(self):
         data = listing(["Aaa", "Bbb"])
         door = self.start(listing=data, env={"QUILLARD_LOCKWAIT": "1"})
         self.add(door, "Ccc", answer="")
@@ -496,10 +505,21 @@ class LockTest(EntriesTestCase):
         with open(door.dir.file("QUILLARD.LCK"), "a+b") as lock:
             fcntl.lockf(lock, fcntl.LOCK_EX)
             door.send("s")
-            self.assertEqual(door.wait_exit(timeout=15), 9)
-        self.assertEqual(self.listing_bytes(door), data)
-        self.assertFalse(door.dir.exists("temporv2.dat"))
-        self.assertIn("File Lock Timeout", door.log("QUILL001.ERR"))
+            door.wait_for(self.BUSY, timeout=15)
+            row = next(n for n in range(1, 26) if self.BUSY in door.row(n))
+            self.assertEqual(colour(door, row, 1), ERROR)
+            # Back at the save question (asked once before "s": the raw output was emptied
+            # then), nothing changed, the caller on line.
+            door.wait_raw(b"ave listing, ")
+            self.assertEqual(self.listing_bytes(door), data)
+            self.assertFalse(door.dir.exists("temporv2.dat"))
+            self.assertIsNone(door.process.poll())
+        door.send("s")
+        self.saved(door, "Ccc")
+        self.page(door, 3)
+        self.assertEqual(numbered(self.listing_bytes(door)), ["1 Aaa", "2 Bbb", "3 Ccc"])
+        self.quit(door)
+        self.assertIsNone(door.log("QUILL001.ERR"))
 
 
 if __name__ == "__main__":

@@ -2,9 +2,11 @@
 terminals, and bursts (a paste, keys typed past a full field) that must stay in their own field
 or form and never act at another screen's prompt."""
 
+import os
 import unittest
 
 from harness import Door, sample_records
+from telnet_support import ServiceTestCase
 from test_door_entries import EntriesTestCase, decode, screen
 
 SEARCH_MENU = "[E]xit Search Mode"
@@ -126,6 +128,55 @@ class BurstTest(EntriesTestCase):
         door.send(" ")
         self.page(door)
         self.quit(door)
+
+
+# Four lines pasted into the three comment lines: the fourth once ended editing with its "e" and
+# quit without saving with its "q", and the new entry was gone.
+PASTED_COMMENTS = ["Games and files", "Chat every night", "Nodes 1 to 3", "See you, quit"]
+
+
+def add_with_pasted_comments(test, caller, directory):
+    """The add screen typed field by field and the comments pasted in one burst; the entry is
+    saved with its three comment lines and the fourth line is gone."""
+    caller.wait_for("Enter Choice:", timeout=30)
+    caller.send("a")
+    caller.wait_for("Enter name of BBS", timeout=20)
+    for value in ["Paste Board", "555-0199", "Here", "Sam", "Soft", "2400", "24h", "Fido"]:
+        caller.send(value + "\r")
+    caller.wait_for("1:", timeout=20)
+    caller.send("\r".join(PASTED_COMMENTS) + "\r", pause=0)
+    caller.wait_for(EDIT_MENU, timeout=20)
+    # Nothing of the fourth line acts: the edit screen waits, no field chosen, no save asked.
+    caller.settle(quiet=1)
+    shown = "\n".join(caller.rows())
+    test.assertIn(EDIT_MENU, shown)
+    test.assertNotIn("[S]ave listing", shown)
+    test.assertEqual(caller.row(16), "", "no field was chosen")
+    caller.send("e")
+    caller.wait_for("[S]ave listing, [Q]uit without Saving :", timeout=20)
+    caller.send("s")
+    caller.wait_for("The PASTE BOARD" + " " * 19 + " Entry has been saved to File..", timeout=20)
+    with open(os.path.join(directory, "QUILLARD.BBS"), "rb") as listing:
+        entry = next(e for e in decode(listing.read()) if e["name"] == "Paste Board")
+    test.assertEqual([entry["comment%d" % j] for j in (1, 2, 3)], PASTED_COMMENTS[:3])
+
+
+class PastedCommentsTest(EntriesTestCase):
+    def test_a_fourth_pasted_line_answers_no_question(self):
+        door = self.start(listing=sample_records(3))
+        add_with_pasted_comments(self, door, door.dir.path)
+        door.wait_for("[4 Entries]")
+        self.quit(door)
+
+
+class PastedCommentsOverTelnetTest(ServiceTestCase):
+    def test_a_fourth_pasted_line_answers_no_question(self):
+        caller = self.call(self.serve())
+        self.log_in(caller, "Alice Archer")
+        add_with_pasted_comments(self, caller, self.data.path)
+        caller.wait_for("Enter Choice:", timeout=20)
+        caller.send("q")
+        caller.wait_exit(20)
 
 
 if __name__ == "__main__":
