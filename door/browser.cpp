@@ -155,10 +155,11 @@ bool CallerIsSysop(const std::string& callerName, const std::string& sysopName) 
     return !sysopName.empty() && callerName == sysopName;
 }
 
-bool CallerMayNuke(std::uint16_t securityLevel, std::int16_t minNukeLevel,
+bool CallerMayNuke(std::uint16_t securityLevel, std::optional<std::int16_t> minNukeLevel,
                    const std::string& callerName, const std::string& sysopName) {
-    return static_cast<std::int32_t>(securityLevel) >= static_cast<std::int32_t>(minNukeLevel) ||
-           CallerIsSysop(callerName, sysopName);
+    bool levelReached = minNukeLevel && static_cast<std::int32_t>(securityLevel) >=
+                                            static_cast<std::int32_t>(*minNukeLevel);
+    return levelReached || CallerIsSysop(callerName, sysopName);
 }
 
 long PageTopWithin(long pageTop, long count) {

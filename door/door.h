@@ -30,7 +30,9 @@ struct CommandLetterSet {
 struct DoorState {
     // Set by start-up.
     std::string DataDirectory; // ends in "/" or "\"; the case of QUILLARD is kept
-    std::int16_t MinNukeLevel = 0;
+    // None without a usable /S= (missing, or not a number): then only the sysop may nuke, since
+    // a slip in the door's command line must not let every caller empty the shared listing.
+    std::optional<std::int16_t> MinNukeLevel;
     std::string ListingBaseName; // as typed after /L= (a path keeps its case)
     bool ListingNameGiven = false;
     std::string NodeNumber = "001";
@@ -146,8 +148,8 @@ void ShowEntryLine(const ListingEntry& entry);
 // even a caller whose name is empty.
 bool CallerIsSysop(const std::string& callerName, const std::string& sysopName);
 // The nuke right: the security level reaches the minimum (both as signed numbers), or the
-// caller is the sysop.
-bool CallerMayNuke(std::uint16_t securityLevel, std::int16_t minNukeLevel,
+// caller is the sysop; without a minimum, only the sysop.
+bool CallerMayNuke(std::uint16_t securityLevel, std::optional<std::int16_t> minNukeLevel,
                    const std::string& callerName, const std::string& sysopName);
 // The page to show of a search result of `count` entries: `pageTop` itself, or for a position
 // past the end (after a nuke) the last page, the one that holds the last entry.

@@ -13,19 +13,19 @@ constexpr std::size_t kExitInfoRecordSize = 2363;
 constexpr std::size_t kExitInfoRipFlag = 2276;
 
 // The low 16 bits of a decimal number after optional leading blanks and a sign; anything else
-// (also an empty text) is not a number and gives 0.
-std::int16_t NumberOrZero(std::string_view text) {
+// (also an empty text) is not a number.
+std::optional<std::int16_t> NumberOf(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     bool negative = false;
     if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
         negative = text.front() == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return 0;
+    if (text.empty()) return std::nullopt;
     // Accumulating modulo 2^16 keeps exactly the low 16 bits, however long the number is.
     std::uint16_t value = 0;
     for (char c : text) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9') return std::nullopt;
         value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
     }
     if (negative) value = static_cast<std::uint16_t>(0u - value);
@@ -62,7 +62,8 @@ void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& doo
 
     for (const std::string& typed : parameters) {
         const std::string parameter = UpperText(typed);
-        if (parameter.size() < 2 || parameter[0] != '/') continue;
+        // "-S=100" as well as "/S=100": the dash is the habit of Linux command lines.
+        if (parameter.size() < 2 || (parameter[0] != '/' && parameter[0] != '-')) continue;
         const std::string_view value =
             parameter.size() > 3 ? std::string_view(parameter).substr(3) : std::string_view{};
         switch (parameter[1]) {
@@ -74,7 +75,7 @@ void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& doo
             }
             break;
         }
-        case 'S': door.MinNukeLevel = NumberOrZero(value); break;
+        case 'S': door.MinNukeLevel = NumberOf(value); break;
         case 'L':
             // The base name is a path: it keeps the case it was typed in.
             door.ListingBaseName = typed.size() > 3 ? typed.substr(3) : std::string();

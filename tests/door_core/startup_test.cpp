@@ -15,14 +15,16 @@ DoorState Parse(std::vector<std::string> parameters) {
 TEST(ParseCommandLine, NukeLevel) {
     struct Case {
         const char* parameter;
-        int level;
+        std::optional<int> level; // none: only the sysop may nuke
     };
-    for (Case c : {Case{"/S=50", 50}, Case{"/s=50", 50}, Case{"/S=  7", 7}, Case{"/S=abc", 0},
-                   Case{"/S=12x", 0}, Case{"/S=", 0}, Case{"/S", 0}, Case{"/S=-5", -5},
-                   Case{"/S=65535", -1}, Case{"/S=65636", 100}, Case{"/S:30", 30}}) {
+    for (Case c : {Case{"/S=50", 50}, Case{"/s=50", 50}, Case{"/S=  7", 7}, Case{"/S=abc", {}},
+                   Case{"/S=12x", {}}, Case{"/S=", {}}, Case{"/S", {}}, Case{"/S=-5", -5},
+                   Case{"/S=65535", -1}, Case{"/S=65636", 100}, Case{"/S:30", 30}, Case{"/S=0", 0},
+                   Case{"-S=100", 100}, Case{"-s=abc", {}}, Case{"S=100", {}}}) {
         EXPECT_EQ(Parse({c.parameter}).MinNukeLevel, c.level) << c.parameter;
     }
     EXPECT_EQ(Parse({"/S=10", "/S=20"}).MinNukeLevel, 20);
+    EXPECT_EQ(Parse({"/S=10", "/S=x"}).MinNukeLevel, std::nullopt) << "the last one counts";
 }
 
 TEST(ParseCommandLine, ListingNameKeepsItsCase) {
@@ -32,7 +34,9 @@ TEST(ParseCommandLine, ListingNameKeepsItsCase) {
     door = Parse({"/L="});
     EXPECT_TRUE(door.ListingNameGiven);
     EXPECT_EQ(door.ListingBaseName, "");
-    EXPECT_FALSE(Parse({"L=x", "-L=x"}).ListingNameGiven);
+    EXPECT_FALSE(Parse({"L=x"}).ListingNameGiven);
+    door = Parse({"-L=/srv/Lists/Dash"});
+    EXPECT_EQ(door.ListingBaseName, "/srv/Lists/Dash");
 }
 
 TEST(ParseCommandLine, RipOptions) {
@@ -41,9 +45,10 @@ TEST(ParseCommandLine, RipOptions) {
         bool ripOn;
         bool detection;
     };
-    for (const Case& c : {Case{{}, false, true}, Case{{"/R+"}, true, false},
-                          Case{{"/r-"}, false, false}, Case{{"/R"}, false, false},
-                          Case{{"/R+", "/R-"}, false, false}, Case{{"/R+", "/Rx"}, true, false}}) {
+    for (const Case& c :
+         {Case{{}, false, true}, Case{{"/R+"}, true, false}, Case{{"/r-"}, false, false},
+          Case{{"/R"}, false, false}, Case{{"-R+"}, true, false}, Case{{"-r-"}, false, false},
+          Case{{"/R+", "/R-"}, false, false}, Case{{"/R+", "/Rx"}, true, false}}) {
         DoorState door = Parse(c.parameters);
         EXPECT_EQ(doorkit::Call().RipOn, c.ripOn) << testing::PrintToString(c.parameters);
         EXPECT_EQ(door.RipDetectionAllowed, c.detection) << testing::PrintToString(c.parameters);
@@ -52,11 +57,13 @@ TEST(ParseCommandLine, RipOptions) {
 
 TEST(ParseCommandLine, UsageAndDefaults) {
     EXPECT_TRUE(Parse({"/?"}).UsageWanted);
+    EXPECT_TRUE(Parse({"-?"}).UsageWanted);
     EXPECT_TRUE(Parse({"/S=1", "/?", "/L=x"}).UsageWanted);
     DoorState door = Parse({"hello", "/X=1"});
     EXPECT_FALSE(door.UsageWanted);
     EXPECT_EQ(door.NodeNumber, "001");
-    EXPECT_EQ(door.MinNukeLevel, 0);
+    EXPECT_EQ(door.MinNukeLevel, std::nullopt);
+    EXPECT_EQ(Parse({"-n=7"}).NodeNumber, "007");
 }
 
 TEST(NodeFromParameter, TakesUpToThreeLettersOrDigits) {
@@ -87,7 +94,7 @@ TEST(DesqviewText, VersionWithTwoDecimals) {
 TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
     struct Case {
         std::uint16_t level;
-        std::int16_t minimum;
+        std::optional<std::int16_t> minimum;
         const char* caller;
         bool may;
     };
@@ -95,9 +102,12 @@ TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
                    Case{1, 100, "Sysop Quill", true}, Case{1, 100, "SYSOP QUILL", false},
                    Case{0, 0, "Alice Archer", true}, Case{0, -5, "Alice Archer", true},
                    Case{65535, -1, "Alice Archer", true}, Case{65535, 32767, "Alice Archer", true},
-                   Case{32766, 32767, "Alice Archer", false}}) {
+                   Case{32766, 32767, "Alice Archer", false},
+                   // No usable /S=: the sysop alone, whatever the level.
+                   Case{65535, {}, "Alice Archer", false}, Case{0, {}, "Alice Archer", false},
+                   Case{1, {}, "Sysop Quill", true}}) {
         EXPECT_EQ(CallerMayNuke(c.level, c.minimum, c.caller, "Sysop Quill"), c.may)
-            << c.level << " " << c.minimum << " " << c.caller;
+            << c.level << " " << c.minimum.value_or(99999) << " " << c.caller;
     }
     // No sysop name (DOOR32.SYS names none): nobody is the sysop by name, not even a caller
     // with no name; the level still counts.

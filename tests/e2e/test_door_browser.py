@@ -155,15 +155,22 @@ class NukeRightTest(BrowserTestCase):
         ("/S=100", 99, ("Alice", "Archer"), False),
         ("/S=100", 100, ("Alice", "Archer"), True),
         ("/S=100", 1, ("Sysop", "Quill"), True),
-        ("/S=abc", 0, ("Alice", "Archer"), True),
         ("/S=-5", 0, ("Alice", "Archer"), True),
         ("/s=65535", 65535, ("Alice", "Archer"), True),  # -1 as a signed level
+        ("-S=100", 10, ("Alice", "Archer"), False),
+        ("-S=100", 100, ("Alice", "Archer"), True),
+        # Without a usable level only the sysop may: a slip must not open the listing to all.
+        (None, 10, ("Alice", "Archer"), False),
+        (None, 10, ("Sysop", "Quill"), True),
+        ("/S=abc", 10, ("Alice", "Archer"), False),
+        ("/S=abc", 10, ("Sysop", "Quill"), True),
+        ("/S=0", 10, ("Alice", "Archer"), True),
     ]
 
     def test_nuke_item_by_security_level_and_sysop_name(self):
         for minimum, level, caller, may in self.CASES:
             with self.subTest(minimum=minimum, level=level, caller=caller):
-                door = self.start([minimum], listing=sample_records(3),
+                door = self.start([minimum] if minimum else ["/N=1"], listing=sample_records(3),
                                   drop=dorinfo(security=level, caller=caller))
                 door.wait_for("Enter Choice:")
                 self.assertEqual("[N]uke" in door.row(prompt_row(door)), may)
