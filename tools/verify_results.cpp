@@ -156,8 +156,8 @@ std::optional<VerifyResult> ParseVerifyLine(std::string_view line) {
     auto first = ParseVerifyTime(fields[2]);
     auto last = ParseVerifyTime(fields[3]);
     auto answered = fields[4] == kNever ? std::optional<VerifyTime>(0) : ParseVerifyTime(fields[4]);
-    if (!key || key->empty() || !banner || !first || !last || !answered ||
-        !PlainAddress(fields[1])) {
+    // An empty key is a name of blanks (or none), which a damaged listing may hold.
+    if (!key || !banner || !first || !last || !answered || !PlainAddress(fields[1])) {
         return std::nullopt;
     }
     bool known = false;

@@ -38,6 +38,7 @@ TEST(VerifyResults, LinesReadBackFieldForField) {
         Sample("#1\tTAB\r\nCR%20LF \x82\x7f", "100% #1\tbanner \x9c"),
         Sample(std::string(30, 'Z'), std::string(60, '#')),
         Sample(" LEADING BLANK", ""),
+        Sample("", "an entry without a name"),
     };
     for (const VerifyResult& result : cases) {
         const std::string line = FormatVerifyLine(result);
@@ -75,7 +76,6 @@ TEST(VerifyResults, LinesThatAreNotWholeAndOursAreLeftOut) {
         "# QUILLKIT VERIFY: a comment",
         good.substr(0, good.rfind('\t')), // a field short
         good + "\textra",
-        with(0, ""),
         with(0, std::string(31, 'K')),
         with(0, "BAD%2"),
         with(0, "BAD%G1"),
