@@ -7,7 +7,7 @@ import subprocess
 import threading
 import unittest
 
-from harness import ScratchDir, Terminal, program, run_plain
+from harness import ScratchDir, Terminal, dorinfo, program, run_plain
 from tool_support import ListingLock
 
 TITLES = {
@@ -193,9 +193,24 @@ class ConverterTest(unittest.TestCase):
                 seen.append(os.fstat(fd).st_size)
                 os.close(fd)
 
+        doors = []
+
+        def start_doors():
+            # Doors starting on the directory meanwhile: with no listing there a door offers to
+            # create a first one. Without a caller's keys each ends at its first wait.
+            env = {"QUILLARD": self.dir.path + "/", "DOORKIT_LOGDIR": self.dir.path + "/",
+                   "DOORKIT_DROPFILE": self.dir.file("DORINFO1.DEF")}
+            while not stop.is_set():
+                done = subprocess.run([program("quillard"), "/S=0"], stdin=subprocess.DEVNULL,
+                                      capture_output=True, env=env, cwd=self.dir.path, timeout=60)
+                doors.append(done.stdout)
+
+        self.dir.write("DORINFO1.DEF", dorinfo())
         self.dir.write("quillard.bbs", old)
-        watcher = threading.Thread(target=watch)
-        watcher.start()
+        threads = [threading.Thread(target=watch)]
+        threads += [threading.Thread(target=start_doors) for _ in range(3)]
+        for thread in threads:
+            thread.start()
         try:
             for _ in range(20):
                 # Put back whole, so that the watcher sees the converter's steps alone.
@@ -208,8 +223,11 @@ class ConverterTest(unittest.TestCase):
                 os.unlink(self.dir.file("quillard.old"))
         finally:
             stop.set()
-            watcher.join()
+            for thread in threads:
+                thread.join()
         self.assertEqual(set(seen) - {len(old), new_size}, set())
+        self.assertTrue(doors)
+        self.assertEqual([out for out in doors if b"FIRST LISTING" in out], [])
 
     def test_on_a_terminal_the_key_is_not_echoed(self):
         self.dir.write("quillard.bbs", old_record("upgrade2", 1))
