@@ -236,5 +236,7 @@ void ShowHelp(int page);
 // --- download (download.cpp) ------------------------------------------------------------------
 
 void DownloadListing(const SearchCriteria& criteria, bool searchOff);
-// Writes ListingBaseName + ".LST" (complete) or ".SCH" (the entries that meet the criteria).
-void WriteListingText(const SearchCriteria& criteria, bool complete);
+// Writes `baseName` (empty: ListingBaseName) + ".LST" (complete) or ".SCH" (the entries that
+// meet the criteria).
+void WriteListingText(const SearchCriteria& criteria, bool complete,
+                      std::string_view baseName = {});

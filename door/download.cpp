@@ -41,11 +41,51 @@ void ShowMenuItem(std::size_t index, std::string_view name) {
     PutLine(kRegularTextColor, " " + std::string(name));
 }
 
-// Runs an archiver or protocol with the file to send after its parameters. A program that
-// cannot be started is told to the caller and the sysop; the download goes on without it.
-void RunTransferProgram(const TransferEntry& entry, const std::string& file) {
+// Where the download's files are made: a private directory, so that no other user of a shared
+// directory can swap a file between its writing and its packing or sending. The programs run
+// there and are handed bare names, so the caller receives the file under the name it always had.
+// Removed with everything in it when the download ends, whatever ends it.
+struct Workspace {
+    dos::PrivateDirectory directory;
+    std::string name; // the last part of the /L= base name
+    std::chrono::system_clock::time_point since;
+
+    std::string PathOf(std::string_view file) const { return directory.Path() + std::string(file); }
+    // The file made in this call under `file` in any capitals (zip writes ".zip"), as a bare name.
+    std::optional<std::string> Made(std::string_view file) const {
+        const std::optional<std::string> made = dos::FindFileMadeSince(PathOf(file), since);
+        if (!made) return std::nullopt;
+        return made->substr(directory.Path().size());
+    }
+};
+
+// The last part of a path typed with slashes or backslashes.
+std::string LastPart(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+// The directory part of the /L= base name, where the workspace goes when the system's temporary
+// directory takes none.
+std::string DirectoryPart(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
+}
+
+// The name the caller and the sysop are told: the /L= base name with the file's extension.
+std::string ShownName(std::string_view file) {
+    const std::size_t dot = file.rfind('.');
+    return Door().ListingBaseName +
+           std::string(dot == std::string_view::npos ? "" : file.substr(dot));
+}
+
+// Runs an archiver or protocol in the workspace with the file after its parameters. A program
+// that cannot be started is told to the caller and the sysop; the download goes on without it.
+void RunTransferProgram(const TransferEntry& entry, const std::string& file,
+                        const Workspace& work) {
     if (!entry.HasCommand) return;
-    if (!doorkit::RunProgram(entry.Program, TransferCommandLine(entry, file))) {
+    if (!doorkit::RunProgram(entry.Program, TransferCommandLine(entry, file),
+                             work.directory.Path())) {
         PutLine(kErrorMessageColor,
                 "ERROR! Inform Sysop that " + entry.Program + " could not be started!");
         doorkit::Delay(2000);
@@ -68,9 +108,9 @@ bool AskCompleteListing() {
     return complete;
 }
 
-// The archive menu; yields the file to send afterwards. `since` is when the download began.
+// The archive menu; yields the file to send afterwards, a bare name in the workspace.
 std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std::string& text,
-                         std::chrono::system_clock::time_point since) {
+                         const Workspace& work) {
     ShowMenuBar("Available Archive Formats");
     for (std::size_t k = 0; k < archivers.size(); ++k) ShowMenuItem(k, archivers[k].Name);
     doorkit::NewLine();
@@ -83,21 +123,15 @@ std::string OfferArchive(const std::vector<TransferEntry>& archivers, const std:
     } else {
         const TransferEntry& archiver = archivers[MenuIndex(key, archivers.size())];
         PutLineFg(ErrorForeground(), " >> " + archiver.Name + " Format Selected <<");
-        fileToSend = Door().ListingBaseName + "." + archiver.Name;
-        // In a shared directory a stale archive, or a link planted under its name in other
-        // capitals, must not be what is sent; nor may the archiver read another file than the
-        // text just written.
-        dos::DeleteWithVariants(fileToSend);
-        if (const auto made = dos::FindFileMadeSince(text, since)) {
-            RunTransferProgram(archiver, *made);
-        }
+        fileToSend = work.name + "." + archiver.Name;
+        if (const auto made = work.Made(text)) RunTransferProgram(archiver, *made, work);
     }
     doorkit::NewLine();
     return fileToSend;
 }
 
 void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::string& fileToSend,
-                   std::chrono::system_clock::time_point since) {
+                   const Workspace& work) {
     ShowMenuBar("Available Protocols");
     for (std::size_t k = 0; k < protocols.size(); ++k) ShowMenuItem(k, protocols[k].Name);
     doorkit::NewLine();
@@ -112,23 +146,21 @@ void OfferProtocol(const std::vector<TransferEntry>& protocols, const std::strin
     const TransferEntry& protocol = protocols[MenuIndex(key, protocols.size())];
     PutLineFg(ErrorForeground(), " >> " + protocol.Name + " Protocol <<");
     PutLine(kErrorMessageColor, "Start Download on your communication program NOW!");
-    // Only a file made in this call is sent, in whatever capitals the archiver wrote it; a link
-    // or an older file under its name is left to the "not made" report below.
-    if (const auto made = dos::FindFileMadeSince(fileToSend, since)) {
-        RunTransferProgram(protocol, *made);
-    }
+    // Only a file made in this call is sent, in whatever capitals the archiver wrote it; anything
+    // else is left to the "not made" report below.
+    if (const auto made = work.Made(fileToSend)) RunTransferProgram(protocol, *made, work);
     // The protocol program had the line; the kit takes it back.
     doorkit::FossilPresent();
 }
 
 // In local mode there is no caller's program to receive the file, and a protocol program would
 // write its bytes onto the sysop's screen: the sysop is shown where the file is instead.
-void ShowLocalFile(const std::string& fileToSend, std::chrono::system_clock::time_point since) {
+void ShowLocalFile(const std::string& fileToSend, const Workspace& work) {
     // Only a file made in this call; otherwise the "not made" report below says so.
-    const std::optional<std::string> made = dos::FindFileMadeSince(fileToSend, since);
+    const std::optional<std::string> made = work.Made(fileToSend);
     if (!made) return;
     PutLine(kRegularTextColor, "Local mode: no protocol is run. The file to send is");
-    PutLine(kHighlightedTextColor, *made);
+    PutLine(kHighlightedTextColor, work.PathOf(*made));
     PutText(kRegularTextColor, "Hit a Key!! (the file is removed then) ");
     GiveUpTimeSlice();
     doorkit::ReadKey();
@@ -137,7 +169,7 @@ void ShowLocalFile(const std::string& fileToSend, std::chrono::system_clock::tim
 
 } // namespace
 
-void WriteListingText(const SearchCriteria& criteria, bool complete) {
+void WriteListingText(const SearchCriteria& criteria, bool complete, std::string_view baseName) {
     const DoorState& door = Door();
     std::optional<dos::RecordFile> listing =
         dos::RecordFile::TryOpenRead(DataFilePath(kListingFileName), kListingEntrySize);
@@ -147,7 +179,8 @@ void WriteListingText(const SearchCriteria& criteria, bool complete) {
         return;
     }
     dos::TextWriter out =
-        dos::TextWriter::Create(door.ListingBaseName + (complete ? ".LST" : ".SCH"));
+        dos::TextWriter::Create((baseName.empty() ? door.ListingBaseName : std::string(baseName)) +
+                                (complete ? ".LST" : ".SCH"));
     out.WriteLine(";" + doorkit::CentreText("BBS Listing from " + doorkit::Call().BbsName, 79));
     out.WriteLine(";" + doorkit::CentreText(kMakerNotice, 79));
     out.WriteLine(";");
@@ -168,8 +201,10 @@ void WriteListingText(const SearchCriteria& criteria, bool complete) {
 void DownloadListing(const SearchCriteria& criteria, bool searchOff) {
     const DoorState& door = Door();
     const doorkit::CallData& call = doorkit::Call();
+    const std::string name = LastPart(door.ListingBaseName);
+    // The archiver runs in the workspace: *F is the base name there.
     const std::optional<TransferDefinitions> definitions = ReadTransferDefinitions(
-        DataFilePath("QUILLARD.XFR"), {call.PortNumber, call.SpeedText, door.ListingBaseName});
+        DataFilePath("QUILLARD.XFR"), {call.PortNumber, call.SpeedText, name});
     if (!definitions) {
         PutLine(kErrorMessageColor,
                 "ERROR! Inform Sysop that no Protocol Definitions are Declared!");
@@ -180,27 +215,28 @@ void DownloadListing(const SearchCriteria& criteria, bool searchOff) {
     ShowScreenTitle(5);
     doorkit::NewLine();
     const bool complete = searchOff || AskCompleteListing();
-    const auto since = std::chrono::system_clock::now();
-    WriteListingText(criteria, complete);
-    const std::string text = door.ListingBaseName + (complete ? ".LST" : ".SCH");
+    const Workspace work{dos::PrivateDirectory::Make(DirectoryPart(door.ListingBaseName)), name,
+                         std::chrono::system_clock::now()};
+    WriteListingText(criteria, complete, work.PathOf(name));
+    const std::string text = name + (complete ? ".LST" : ".SCH");
     std::string fileToSend = text;
     if (!definitions->Archivers.empty())
-        fileToSend = OfferArchive(definitions->Archivers, text, since);
+        fileToSend = OfferArchive(definitions->Archivers, text, work);
 
-    PutLineFg(ErrorForeground(), "BBS Listing file to be transferred: " + fileToSend);
+    PutLineFg(ErrorForeground(), "BBS Listing file to be transferred: " + ShownName(fileToSend));
     doorkit::NewLine();
     if (call.LocalMode) {
-        ShowLocalFile(fileToSend, since);
+        ShowLocalFile(fileToSend, work);
     } else {
-        OfferProtocol(definitions->Protocols, fileToSend, since);
+        OfferProtocol(definitions->Protocols, fileToSend, work);
     }
 
     // An archiver that wrote nothing under the expected name, or a listing that was not there
-    // to write, leaves nothing of this call to delete: the caller is told and the door goes on.
-    const bool made = dos::FindFileMadeSince(fileToSend, since).has_value();
-    dos::DeleteWithVariants(fileToSend);
-    if (!made) {
-        PutLine(kErrorMessageColor, "ERROR! The file to send was not made: " + fileToSend);
+    // to write, leaves nothing to send: the caller is told and the door goes on. The workspace
+    // goes with everything in it.
+    if (!work.Made(fileToSend)) {
+        PutLine(kErrorMessageColor,
+                "ERROR! The file to send was not made: " + ShownName(fileToSend));
         doorkit::Delay(2000);
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/files/errors.h"
 #include "platform/files/lock.h"
 #include "platform/files/names.h"
+#include "platform/files/private_directory.h"
 #include "platform/files/record_file.h"
 #include "platform/files/replace.h"
 #include "platform/files/text_file.h"

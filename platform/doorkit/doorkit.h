@@ -208,7 +208,10 @@ void ReleaseTimeSlice();
 // directory, then on PATH (/usr/local/bin:/usr/bin:/bin when unset). Afterwards the link is back
 // in the kit's mode and what the caller sent meanwhile is discarded. Yields the exit status
 // (128 + signal for a killed program), or nullopt when the program could not be started.
-std::optional<int> RunProgram(std::string_view program, std::string_view argsText);
+// `directory`, when given, is the program's current directory (the program itself is still
+// looked for from the door's).
+std::optional<int> RunProgram(std::string_view program, std::string_view argsText,
+                              std::string_view directory = {});
 
 // --- the exit path
 // --------------------------------------------------------------------------------

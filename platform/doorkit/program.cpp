@@ -98,7 +98,8 @@ ChildLink LinkForChild() {
 }
 
 [[noreturn]] void StartChild(const ChildLink& link, const std::string& path,
-                             const std::vector<std::string>& words, int reportFd) {
+                             const std::vector<std::string>& words, const std::string& directory,
+                             int reportFd) {
     // An ignored signal stays ignored across exec: the archiver and protocol get the defaults.
     for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGPIPE, SIGXFSZ}) std::signal(signal, SIG_DFL);
     sigset_t none;
@@ -119,7 +120,7 @@ ChildLink LinkForChild() {
     std::vector<char*> argv;
     for (const std::string& word : words) argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    ::execv(path.c_str(), argv.data());
+    if (directory.empty() || ::chdir(directory.c_str()) == 0) ::execv(path.c_str(), argv.data());
     int error = errno;
     [[maybe_unused]] ssize_t n = ::write(reportFd, &error, sizeof error);
     ::_exit(127);
@@ -160,14 +161,22 @@ int WaitForChild(pid_t pid) {
 } // namespace
 } // namespace kit
 
-std::optional<int> RunProgram(std::string_view program, std::string_view argsText) {
+std::optional<int> RunProgram(std::string_view program, std::string_view argsText,
+                              std::string_view directory) {
     using namespace kit;
     State& s = S();
     std::optional<std::string> path = FindProgram(program);
     if (!path) return std::nullopt;
+    // Found from the door's directory, started from another one.
+    if (!directory.empty() && path->front() != '/') {
+        char here[4096];
+        if (::getcwd(here, sizeof here) == nullptr) return std::nullopt;
+        path = std::string(here) + "/" + *path;
+    }
     std::vector<std::string> words{std::string(program)};
     for (std::string& word : SplitAtBlanks(argsText)) words.push_back(std::move(word));
 
+    const std::string workDirectory(directory);
     FlushAll();
     ChildLink link = LinkForChild();
     int report[2];
@@ -175,7 +184,7 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
     // The program gets the line as the host handed it over, not in the kit's raw mode.
     RestoreDescriptors(false);
     pid_t pid = ::fork();
-    if (pid == 0) StartChild(link, *path, words, report[1]);
+    if (pid == 0) StartChild(link, *path, words, workDirectory, report[1]);
     if (pid > 0) SetRunningChild(pid);
     ::close(report[1]);
     std::optional<int> result;

@@ -184,8 +184,9 @@ class RealDownloadTest(DownloadTestCase):
             self.assertEqual(archive.read("BBSLIST.LST"), listing_text(entries(sample_listing())))
 
         self.back_at_the_browser(door)
-        self.assertFalse(door.dir.exists("BBSLIST.zip"), "the archive sent is deleted")
-        self.assertTrue(door.dir.exists("BBSLIST.LST"), "the packed text stays")
+        # Both were made in a private directory, which is gone with them.
+        self.assertFalse(door.dir.exists("BBSLIST.zip"))
+        self.assertFalse(door.dir.exists("BBSLIST.LST"))
         self.quit(door)
 
     def test_searched_download_holds_only_the_matches(self):
@@ -288,17 +289,21 @@ class LocalModeTest(DownloadTestCase):
         door.wait_for("Hit a Key!! (the file is removed then)")
         shown = self.screen(door)
         self.assertIn("BBS Listing file to be transferred: BBSLIST.ZIP", shown)
-        # zip names its archive itself: the path shown is the file as it is.
-        self.assertIn("Local mode: no protocol is run. The file to send is\nBBSLIST.zip", shown)
+        # zip names its archive itself: the path shown is the file as it is, in the download's
+        # private directory.
+        path = re.search(r"The file to send is\n(/\S+/quillard-\w+/BBSLIST\.zip)\n", shown)
+        self.assertTrue(path, shown)
+        path = path.group(1)
+        self.assertEqual(os.stat(os.path.dirname(path)).st_mode & 0o777, 0o700)
         self.assertNotIn(b"Choose a Protocol", door.raw)
         self.assertNotIn(NOW, door.raw)
         # The archive is there to take while the door waits.
-        with zipfile.ZipFile(door.dir.file("BBSLIST.zip")) as archive:
+        with zipfile.ZipFile(path) as archive:
             self.assertEqual(archive.namelist(), ["BBSLIST.LST"])
         door.send(" ")
         self.back_at_the_browser(door)
         self.assertNotIn(b"**\x18B", door.raw, "sz never ran")
-        self.assertFalse(door.dir.exists("BBSLIST.zip"))
+        self.assertFalse(os.path.exists(os.path.dirname(path)))
         self.quit(door)
 
 

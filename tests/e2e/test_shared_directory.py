@@ -162,7 +162,10 @@ class SharedDirectoryTest(SharedDirectory):
         self.assertEqual(door.wait_exit(), 0)
 
         self.assert_nothing_reached_through_a_link()
-        self.assert_no_link_is_left_under(*[n for n in planted if n != "debug.log"])
+        # The download's files are made in a private directory: the links at their names in the
+        # data directory are never touched.
+        self.assert_no_link_is_left_under(
+            *[n for n in planted if n != "debug.log" and not n.upper().startswith("BBSLIST")])
         # The debug log is left out rather than written through its link.
         self.assertTrue(os.path.islink(self.path("debug.log")))
         # The listing is the runner's new file, with the sysop's mode and group.
