@@ -72,6 +72,8 @@ ColorPair RoleColor(ColorRole role);
 std::string ListingPath();
 // This node's SearchResultFile in the data directory.
 std::string SearchResultPath();
+// The file whose lock the door on this node holds while it runs.
+std::string NodeClaimPath();
 // A file of the data directory.
 std::string DataFilePath(std::string_view name);
 

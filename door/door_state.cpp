@@ -48,6 +48,10 @@ std::string SearchResultPath() {
     return DataFilePath(SearchResultFileName(Door().NodeNumber));
 }
 
+std::string NodeClaimPath() {
+    return DataFilePath("quill" + Door().NodeNumber + ".nod");
+}
+
 void PutLine(int background, int foreground, std::string_view text) {
     doorkit::WriteLine(background, foreground, 0, text);
 }

@@ -203,6 +203,8 @@ int RunDoor(int argc, char** argv) {
     dos::CheckReadableIfPresent(ListingPath());
     // A lock wait that is not a number ends the door here, not at a caller's save.
     dos::LockWait();
+    // Before any file of the node is touched: an older door still on it ends first.
+    doorkit::ClaimNode(NodeClaimPath());
 
     if (door.RipDetectionAllowed) {
         if (doorkit::Call().RipGraphics) {

@@ -227,8 +227,9 @@ void ShowFarewell(int code) {
 
 void Trapexit() {
     doorkit::DebugLog("Trapexit Begin");
-    RemoveSearchResult();
     doorkit::ExitInfo& ending = doorkit::Ending();
+    // Once a newer door has the node, the search result file is that door's.
+    if (!ending.NodeTakenOver) RemoveSearchResult();
     if (ending.Error) {
         LogRunTimeError(*ending.Error);
         ending.Error.reset();

@@ -161,6 +161,11 @@ bool FossilPresent();
 void UpdateStatusLine();
 // Appends date, time and the text to DOORKIT_DEBUG when it is set.
 void DebugLog(std::string_view text);
+// Makes this door the one that runs on its node, by a lock on `claimPath` held until the end:
+// an older door of ours that still holds it (the host missed its caller's hang-up and gave the
+// node away) is ended as carrier lost, with NodeTakenOver set, and waited for. A door that does
+// not end in time is killed; the wait after that is bounded too.
+void ClaimNode(std::string_view claimPath);
 // Where the door writes its error logs, in the order to try them, each ending with "/":
 // DOORKIT_LOGDIR alone when it is set; else the executable's directory when it can be written,
 // then the current directory (the host's node directory), for a log the first cannot take.
@@ -233,8 +238,10 @@ struct ExitInfo {
     // otherwise the kit shows the platform's "Runtime error N at SSSS:OOOO." report.
     std::optional<RunTimeErrorInfo> Error;
     // What the kit knows beyond the code, for the log (code 4: the drop file looked for, or the
-    // line it cannot use); empty otherwise.
+    // line it cannot use; code 1: a newer door took the node); empty otherwise.
     std::string Detail;
+    // A newer door started on this node: the node's files are that door's now.
+    bool NodeTakenOver = false;
 };
 ExitInfo& Ending();
 

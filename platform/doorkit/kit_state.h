@@ -164,6 +164,7 @@ struct State {
     Clock::time_point statusMinute{};
 
     std::string carryOver;
+    std::optional<dos::FileLock> nodeClaim; // held while the door runs on its node
 
     bool ending = false;
     std::function<void(int)> exitFunction;
@@ -237,6 +238,8 @@ void NoteKey();
 void ResetIdle();
 bool HangupSignalled();
 bool InterruptSignalled();
+// A newer door asked for the node (SIGUSR1).
+bool TakeoverSignalled();
 
 // --- input (input.cpp) ---
 unsigned char WaitForKey();

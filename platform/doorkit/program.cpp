@@ -144,7 +144,7 @@ int WaitForChild(pid_t pid) {
         if (done < 0 && errno != EINTR) return -1;
         // A hang-up or an interrupt while the program runs: it is asked to end, and the watch
         // acts on the signal at the door's next key wait or write.
-        if (!forwarded && (HangupSignalled() || InterruptSignalled())) {
+        if (!forwarded && (HangupSignalled() || InterruptSignalled() || TakeoverSignalled())) {
             ::kill(pid, SIGTERM);
             forwarded = true;
             askedAt = std::chrono::steady_clock::now();

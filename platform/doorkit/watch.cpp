@@ -1,6 +1,7 @@
-// The watch on the call, which every key wait and every write runs: hang-up and interrupt
-// signals, the carrier of a serial port, the minutes left, and while waiting for a key the exit
-// semaphore and the caller's inactivity (a beep a minute before the end, three just before it).
+// The watch on the call, which every key wait and every write runs: hang-up, interrupt and
+// takeover signals, the carrier of a serial port, the minutes left, and while waiting for a key
+// the exit semaphore and the caller's inactivity (a beep a minute before the end, three just
+// before it).
 // Signal handlers only set a flag and wake the key wait; the watch acts on the flags on the main
 // thread, so the exit hook never runs inside a handler.
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 volatile std::sig_atomic_t hangupFlag = 0;
 volatile std::sig_atomic_t interruptFlag = 0;
+volatile std::sig_atomic_t takeoverFlag = 0;
+volatile std::sig_atomic_t takeoverBy = 0; // the newer door's process, 0 when not known
 volatile std::sig_atomic_t runningChild = 0;
 volatile std::sig_atomic_t stuckTimerArmed = 0;
 int wakeRead = -1;
@@ -35,13 +38,16 @@ extern "C" void OnStuckEnd(int) {
     for (const SavedDescriptor& d : S().saved) {
         if (d.terminal) ::tcsetattr(d.fd, TCSANOW, &d.mode);
     }
-    ::_exit(hangupFlag ? 1 : 255);
+    ::_exit(hangupFlag || takeoverFlag ? 1 : 255);
 }
 
-extern "C" void OnSignal(int signal) {
+extern "C" void OnSignal(int signal, siginfo_t* info, void*) {
     int saved = errno;
     if (signal == SIGHUP) {
         hangupFlag = 1;
+    } else if (signal == SIGUSR1) {
+        takeoverBy = info ? static_cast<std::sig_atomic_t>(info->si_pid) : 0;
+        takeoverFlag = 1;
     } else {
         interruptFlag = 1;
     }
@@ -90,12 +96,12 @@ void InstallSignalHandlers() {
         }
     }
     struct sigaction action {};
-    action.sa_handler = OnSignal;
+    action.sa_sigaction = OnSignal;
     sigemptyset(&action.sa_mask);
     // Restarting keeps the door's file operations (a lock wait) from failing with EINTR; the
     // key wait is woken by the pipe, not by the interruption.
-    action.sa_flags = SA_RESTART;
-    for (int signal : {SIGHUP, SIGINT, SIGTERM}) ::sigaction(signal, &action, nullptr);
+    action.sa_flags = SA_RESTART | SA_SIGINFO;
+    for (int signal : {SIGHUP, SIGINT, SIGTERM, SIGUSR1}) ::sigaction(signal, &action, nullptr);
     struct sigaction stuck {};
     stuck.sa_handler = OnStuckEnd;
     sigemptyset(&stuck.sa_mask);
@@ -106,6 +112,8 @@ void InstallSignalHandlers() {
     dos::IgnoreFileSizeSignal();
     hangupFlag = 0;
     interruptFlag = 0;
+    takeoverFlag = 0;
+    takeoverBy = 0;
 }
 
 void CancelStuckEndTimer() {
@@ -133,6 +141,9 @@ bool HangupSignalled() {
 bool InterruptSignalled() {
     return interruptFlag != 0;
 }
+bool TakeoverSignalled() {
+    return takeoverFlag != 0;
+}
 
 void StartClock() {
     State& s = S();
@@ -154,6 +165,12 @@ void ResetIdle() {
 void WatchOutput() {
     State& s = S();
     if (s.ending) return;
+    if (takeoverFlag) {
+        s.exitInfo.NodeTakenOver = true;
+        s.exitInfo.Detail = "a newer door started on node " + s.settings.NodeNumber;
+        if (takeoverBy > 0) s.exitInfo.Detail += ", process " + std::to_string(takeoverBy);
+        Terminate(1);
+    }
     if (hangupFlag) Terminate(1);
     if (interruptFlag) Terminate(255);
     if (!CarrierPresent()) Terminate(1);

@@ -73,6 +73,20 @@ FileLock::Acquire(std::string_view path, std::chrono::milliseconds wait) {
     }
 }
 
+std::optional<long> FileLock::Holder(std::string_view path) {
+    const std::string real = ResolveName(path);
+    const int fd = ::open(real.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    const bool asked = ::fcntl(fd, F_GETLK, &fl) == 0;
+    ::close(fd);
+    // A holder in another PID namespace shows as 0: no process to name.
+    if (!asked || fl.l_type == F_UNLCK || fl.l_pid <= 0) return std::nullopt;
+    return static_cast<long>(fl.l_pid);
+}
+
 __attribute__((noinline)) std::chrono::milliseconds LockWait() {
     constexpr double kLongest = 24.0 * 60 * 60; // a day: longer is no wait but a hang
     const char* value = std::getenv("QUILLARD_LOCKWAIT");

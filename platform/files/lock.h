@@ -12,6 +12,10 @@ class FileLock {
   public:
     // Waits at most `wait` for the lock; nullopt when it could not be had in time.
     static std::optional<FileLock> Acquire(std::string_view path, std::chrono::milliseconds wait);
+    // The process that holds the lock on `path` now, when another one does and the system names
+    // it. Only while this process holds no lock of its own on the file: closing the descriptor
+    // that asks would release that.
+    static std::optional<long> Holder(std::string_view path);
 
     FileLock(FileLock&&) noexcept;
     FileLock& operator=(FileLock&&) noexcept;

@@ -8,14 +8,17 @@ Zmodem (sz -e) still delivers the listing whole."""
 
 import os
 import select
+import signal
 import socket
 import subprocess
+import sys
 import threading
 import time
 import tty
 import unittest
 
-from harness import SOURCE_DIR, ScratchDir, Terminal, dorinfo, program, read_log, sample_records
+from harness import (SOURCE_DIR, Door, ScratchDir, Terminal, dorinfo, program, read_log,
+                     sample_records)
 from test_door_download import NOW, ZFIN, entries, listing_text
 from test_door_entries import decode
 
@@ -423,6 +426,64 @@ class SharedDescriptorTest(unittest.TestCase):
         self.assertEqual(failures, [])
         self.assertEqual(flags_seen, {True})
         self.assertTrue(os.get_blocking(slave))
+
+
+class MissedHangupTest(unittest.TestCase):
+    def test_a_door_started_on_a_busy_node_ends_the_older_one_first(self):
+        """A host that missed a hang-up gives the node to the next caller: the first door ends
+        as carrier lost with the reason in its log, the second runs on with its search result."""
+        listing = sample_records(20)
+        first = Door(["/S=0", "/N=1"], listing=listing, drop=dorinfo(port="COM1"),
+                     env={"DOORKIT_IDLE": "600"})
+        self.addCleanup(first.close)
+        first.wait_for("Enter Choice:", timeout=30)
+        result = first.dir.file("bbsrch001.bbs")
+        self.assertTrue(os.path.exists(result))
+
+        second = Terminal([program("quillard"), "/S=0", "/N=1"], cwd=first.dir.path,
+                          env={"QUILLARD": first.dir.path + "/", "DOORKIT_LOGDIR": first.logdir + "/"},
+                          ansi_bbs=True)
+        self.addCleanup(second.close)
+        self.assertEqual(first.wait_exit(20), 1)
+        self.assertRegex(first.log("QUILL001.ERR"),
+                         r"   Carrier Lost \(a newer door started on node 001, process \d+\)\r\n")
+        second.wait_for("Enter Choice:", timeout=30)
+        self.assertEqual(os.path.getsize(result), len(listing))
+        second.send("m")
+        second.wait_for("[  16] ")
+        second.wait_for("Enter Choice:")
+        self.assertEqual(os.path.getsize(result), len(listing))
+        second.send("q")
+        self.assertEqual(second.wait_exit(20), 0)
+        self.assertFalse(os.path.exists(result))
+
+
+    def test_an_older_door_that_does_not_end_is_killed_and_the_new_one_goes_on(self):
+        door_dir = ScratchDir()
+        self.addCleanup(door_dir.cleanup)
+        door_dir.write("QUILLARD.BBS", sample_records(3))
+        door_dir.write("DORINFO1.DEF", dorinfo())
+        # Holds the node's claim as a door would, deaf to the request to end.
+        holder = subprocess.Popen([sys.executable, "-c", (
+            "import fcntl, signal, sys, time\n"
+            "signal.signal(signal.SIGUSR1, signal.SIG_IGN)\n"
+            "f = open(sys.argv[1], 'a')\n"
+            "fcntl.lockf(f, fcntl.LOCK_EX)\n"
+            "print('held', flush=True)\n"
+            "time.sleep(120)\n"), door_dir.file("quill001.nod")], stdout=subprocess.PIPE)
+        self.addCleanup(lambda: holder.poll() is None and (holder.kill(), holder.wait()))
+        self.assertEqual(holder.stdout.readline(), b"held\n")
+        holder.stdout.close()
+        start = time.time()
+        door = Terminal([program("quillard"), "/S=0"], cwd=door_dir.path,
+                        env={"QUILLARD": door_dir.path + "/", "DOORKIT_LOGDIR": door_dir.path + "/"},
+                        ansi_bbs=True)
+        self.addCleanup(door.close)
+        door.wait_for("Enter Choice:", timeout=40)
+        self.assertEqual(holder.wait(5), -signal.SIGKILL)
+        self.assertGreater(time.time() - start, 19)
+        door.send("q")
+        self.assertEqual(door.wait_exit(20), 0)
 
 
 if __name__ == "__main__":

@@ -285,8 +285,9 @@ class SavesRacingDoorStartsTest(unittest.TestCase):
         self.assertEqual(seen, {DEFAULT, RUGBY})
         self.assertTrue(statuses)
         self.assertNotIn(100, statuses)
+        # The node's claim stays, as the listing's lock does.
         self.assertEqual(sorted(os.listdir(scratch.path)),
-                         ["DORINFO1.DEF", "QUILL001.ERR", "QUILLARD.CLR"])
+                         ["DORINFO1.DEF", "QUILL001.ERR", "QUILLARD.CLR", "quill001.nod"])
 
     def test_the_colour_file_only_ever_changes_by_a_rename_over_it(self):
         # What a start could fall into is a moment, seldom hit by a loop: the kernel's own record
