@@ -199,7 +199,9 @@ int RunDoor(int argc, char** argv) {
     // A data directory that is not there or cannot be read, or a listing that cannot be read,
     // would pass for an empty listing: the caller would be offered a first entry that cannot be
     // saved. The run-time error ends the door here, its log naming the directory or the file.
-    dos::CheckDataDirectory(door.DataDirectory);
+    // One that cannot be written would end the door after the first screen, at the search file.
+    dos::CheckWritableDataDirectory(door.DataDirectory,
+                                    "the door makes its search result file there");
     dos::CheckReadableIfPresent(ListingPath());
     // A lock wait that is not a number ends the door here, not at a caller's save.
     dos::LockWait();

@@ -46,12 +46,16 @@ void LogRunTimeError(const doorkit::RunTimeErrorInfo& error) {
     const std::string number = std::to_string(error.Number);
     const std::string segment = HexWord(error.Segment);
     const std::string offset = HexWord(error.Offset);
+    // What failed, so that the sysop need not guess which file or directory it was: on the local
+    // screen too, where the sysop starting the door looks first.
+    const std::string what =
+        stamp + (error.Path.empty() ? error.Reason : error.Path + ": " + error.Reason);
     doorkit::WriteLocalLine(stamp + "Error : " + number + " @ " + segment + ":" + offset);
     doorkit::WriteLocalLine(stamp + ErrorCodeText(error.Number));
+    doorkit::WriteLocalLine(what);
     log.WriteLine(stamp + "Error : " + number + " (" + segment + ":" + offset + ")");
     log.WriteLine(stamp + ErrorCodeText(error.Number));
-    // What failed, so that the sysop need not guess which file or directory it was.
-    log.WriteLine(stamp + (error.Path.empty() ? error.Reason : error.Path + ": " + error.Reason));
+    log.WriteLine(what);
     log.WriteLine();
     log.Close();
 }

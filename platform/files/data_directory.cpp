@@ -36,6 +36,17 @@ __attribute__((noinline)) void CheckDataDirectory(std::string_view directory) {
     }
 }
 
+__attribute__((noinline)) void CheckWritableDataDirectory(std::string_view directory,
+                                                          std::string_view why) {
+    CheckDataDirectory(directory);
+    const std::string path = detail::Native(directory);
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
+        const int err = errno;
+        Fail(kAccessDenied, path, std::string(std::strerror(err)) + ": " + std::string(why),
+             QUILL_CALLER);
+    }
+}
+
 __attribute__((noinline)) void CheckReadableIfPresent(std::string_view path) {
     const std::string real = ResolveName(path);
     int err = 0;

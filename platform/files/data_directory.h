@@ -12,6 +12,9 @@ bool DataDirectorySet();
 // not there (or not a directory), is error 3; one this process cannot read or search is error 5.
 // The report names the directory, or says that QUILLARD is not set.
 void CheckDataDirectory(std::string_view directory);
+// The same for a program that makes files there: a directory this process cannot write is error
+// 5 as well, naming it and `why` it must be written.
+void CheckWritableDataDirectory(std::string_view directory, std::string_view why);
 // A file that exists but cannot be opened for reading is the run-time error of the failed open
 // (5 for no access), naming it; a missing file passes, for the caller's own "not found".
 void CheckReadableIfPresent(std::string_view path);

@@ -117,7 +117,7 @@ class FailingWritesTest(unittest.TestCase):
         status = door.wait_exit(timeout=30)
         if status == 111:
             self.skipTest("capabilities cannot be dropped here")
-        # The browser's first search result cannot be written.
+        # The search result could not be made there: the door ends at start-up, naming it.
         self.assertEqual(status, 5)
         self.assertLogged(scratch, 5, "DOS ERROR : File access denied")
         for args in (("RENUMBER",), ("IMPORT", "quillard", "QUILLARD.BBS", "/P=Tool")):
@@ -129,8 +129,9 @@ class FailingWritesTest(unittest.TestCase):
         self.assertEqual(read_listing(scratch.dir.path), listing)
 
     def test_data_directory_missing_unreadable_or_not_set_ends_at_once(self):
-        # The door ends before its first screen with the run-time error; the ".LOG" names what
-        # failed; the tool's report names the directory. Nothing is created anywhere.
+        # The door ends before its first screen with the run-time error; the ".LOG" and the local
+        # screen name what failed; the tool's report names the directory. Nothing is created
+        # anywhere.
         scratch = self.scratch(listing=sample_listing(2))
         d = scratch.dir.path
         missing = scratch.dir.file("gone") + "/"
@@ -140,18 +141,21 @@ class FailingWritesTest(unittest.TestCase):
                   "QUILLARD is not set: it must name the data directory"),
                  ("empty", {"QUILLARD": ""}, False, 3, "DOS ERROR : Path not found",
                   "QUILLARD is not set: it must name the data directory"),
-                 ("listing unreadable", {"QUILLARD": d + "/", "chmod": "QUILLARD.BBS"}, True, 5,
-                  "DOS ERROR : File access denied", d + "/QUILLARD.BBS: Permission denied"),
-                 ("directory unreadable", {"QUILLARD": d + "/", "chmod": "."}, True, 5,
-                  "DOS ERROR : File access denied", d + "/: Permission denied")]
+                 ("listing unreadable", {"QUILLARD": d + "/", "chmod": ("QUILLARD.BBS", 0)}, True,
+                  5, "DOS ERROR : File access denied", d + "/QUILLARD.BBS: Permission denied"),
+                 # Searchable but not readable: the door still finds its drop file.
+                 ("directory unreadable", {"QUILLARD": d + "/", "chmod": (".", 0o311)}, True, 5,
+                  "DOS ERROR : File access denied", d + "/: Permission denied"),
+                 ("directory read-only", {"QUILLARD": d + "/", "chmod": (".", 0o555)}, True, 5,
+                  "DOS ERROR : File access denied",
+                  d + "/: Permission denied: the door makes its search result file there")]
         before = sorted(os.listdir(d))
         for what, env, unprivileged, status, text, named in cases:
             with self.subTest(what):
                 env = dict(env, DOORKIT_LOGDIR=scratch.dir.file("logs") + "/")
-                chmod = env.pop("chmod", None)
+                chmod, mode = env.pop("chmod", (None, None))
                 if chmod:
-                    # Searchable but not readable: the door still finds its drop file.
-                    os.chmod(scratch.dir.file(chmod), 0o311 if chmod == "." else 0)
+                    os.chmod(scratch.dir.file(chmod), mode)
                 try:
                     door = Terminal(launched([program("quillard"), "/S=0"],
                                              unprivileged=unprivileged),
@@ -164,6 +168,8 @@ class FailingWritesTest(unittest.TestCase):
                     self.skipTest("capabilities cannot be dropped here")
                 self.assertEqual(got, status, door.raw[-400:])
                 self.assertNotIn(b"FIRST LISTING", door.raw)
+                # The sysop starting the door by hand sees why on the local screen.
+                self.assertIn(named.encode(), door.raw)
                 log = scratch.log()
                 os.remove(scratch.dir.file("logs/QUILL001.LOG"))
                 self.assertRegex(log, r" ! [0-9-]{8}  [0-9:]{8}   Error : %d \(" % status)
