@@ -83,8 +83,15 @@ class Reader {
             if (c == '\\') {
                 Escape(out);
             } else if (c < 0x80) {
-                out += static_cast<char>(c);
-                ++at_;
+                // A run of plain characters at once: most of a listing's text is such runs.
+                std::size_t end = at_ + 1;
+                while (end < text_.size()) {
+                    auto next = static_cast<unsigned char>(text_[end]);
+                    if (next < 0x20 || next >= 0x80 || next == '"' || next == '\\') break;
+                    ++end;
+                }
+                out.append(text_.substr(at_, end - at_));
+                at_ = end;
             } else {
                 Utf8Character(out);
             }
