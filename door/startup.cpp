@@ -32,6 +32,9 @@ std::optional<std::int16_t> NumberOf(std::string_view text) {
     return static_cast<std::int16_t>(value);
 }
 
+// Node texts name files: a longer one is no node of any BBS and is not taken.
+constexpr std::size_t kLongestNode = 8;
+
 bool IsNodeCharacter(char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z');
 }
@@ -40,16 +43,19 @@ bool IsNodeCharacter(char c) {
 
 std::string NodeFromParameter(std::string_view parameter) {
     // "/N=5", "/N5" and "/N:5" all name node 5; the node names the error logs, the exit
-    // semaphore and the search result file, so only letters and digits may stand in it.
+    // semaphore and the search result file, so only letters and digits may stand in it, and
+    // all of them count: nodes 1000 and 1009 must not share those files.
     std::string_view rest = parameter.size() > 2 ? parameter.substr(2) : std::string_view{};
     if (!rest.empty() && (rest.front() == '=' || rest.front() == ':')) rest.remove_prefix(1);
-    if (rest.size() > 3) rest = rest.substr(0, 3);
-    if (rest.empty()) return {};
+    if (rest.empty() || rest.size() > kLongestNode) return {};
     for (char c : rest) {
         if (!IsNodeCharacter(c)) return {};
     }
+    // Zeros beyond three places are no other node: /N0005 is node 5.
+    const bool number = rest.find_first_not_of("0123456789") == std::string_view::npos;
+    while (number && rest.size() > 3 && rest.front() == '0') rest.remove_prefix(1);
     // Node 5 gives "005", the same form as the default "001", so its logs sort with the others.
-    return std::string(3 - rest.size(), '0') + std::string(rest);
+    return std::string(3 - std::min<std::size_t>(rest.size(), 3), '0') + std::string(rest);
 }
 
 void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& door) {

@@ -66,15 +66,17 @@ TEST(ParseCommandLine, UsageAndDefaults) {
     EXPECT_EQ(Parse({"-n=7"}).NodeNumber, "007");
 }
 
-TEST(NodeFromParameter, TakesUpToThreeLettersOrDigits) {
+TEST(NodeFromParameter, TakesTheWholeNodeOfLettersOrDigitsInAtLeastThreePlaces) {
     struct Case {
         const char* parameter;
         const char* node;
     };
-    for (Case c :
-         {Case{"/N=5", "005"}, Case{"/N5", "005"}, Case{"/N:5", "005"}, Case{"/N=42", "042"},
-          Case{"/N=123", "123"}, Case{"/N=1234", "123"}, Case{"/N=A1", "0A1"}, Case{"/N=", ""},
-          Case{"/N", ""}, Case{"/N=../", ""}, Case{"/N=1.2", ""}, Case{"/N= 1", ""}}) {
+    for (Case c : {Case{"/N=5", "005"}, Case{"/N5", "005"}, Case{"/N:5", "005"},
+                   Case{"/N=42", "042"}, Case{"/N=123", "123"}, Case{"/N=999", "999"},
+                   Case{"/N=1000", "1000"}, Case{"/N=1009", "1009"}, Case{"/N=9999", "9999"},
+                   Case{"/N=0005", "005"}, Case{"/N=01000", "1000"}, Case{"/N=A1", "0A1"},
+                   Case{"/N=NODE1234", "NODE1234"}, Case{"/N=123456789", ""}, Case{"/N=", ""},
+                   Case{"/N", ""}, Case{"/N=../", ""}, Case{"/N=1.2", ""}, Case{"/N= 1", ""}}) {
         EXPECT_EQ(NodeFromParameter(c.parameter), c.node) << c.parameter;
     }
     DoorState door = Parse({"/n=7"});

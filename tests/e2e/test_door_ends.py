@@ -7,9 +7,11 @@ import shutil
 import signal
 import tempfile
 import time
+import types
 import unittest
 
-from harness import Door, ScratchDir, Terminal, dorinfo, entry_record, program, sample_records
+from harness import (Door, ScratchDir, Terminal, dorinfo, entry_record, program, read_log,
+                     sample_records)
 from test_reliability_failures import launched
 
 BANNER = "QUILLARD.EXE : The Foremost BBS Listings Door"
@@ -116,7 +118,7 @@ class StartUpTest(DoorTestCase):
             (["/N=5"], "QUILL005.ERR", "005", "DORINFO5.DEF, "),
             (["/n7"], "QUILL007.ERR", "007", "DORINFO7.DEF, "),
             (["/N=12"], "QUILL012.ERR", "012", "DORINFOB.DEF, "),
-            (["/N=1234"], "QUILL123.ERR", "123", ""),
+            (["/N=1234"], "QUILL1234.ERR", "1234", ""),
             (["/N=../x"], "QUILL001.ERR", "001", ""),  # not a node name: the default stays
             (["/N=3", "/N=4"], "QUILL004.ERR", "004", "DORINFO4.DEF, "),
         ]
@@ -265,6 +267,59 @@ class EndTest(DoorTestCase):
         door.send("q")
         self.assertEqual(door.wait_exit(), 0)
         self.assertEqual(door.logs(), [])
+
+
+class NodesSideBySideTest(DoorTestCase):
+    NODES = {"5": "005", "999": "999", "1000": "1000", "1009": "1009"}
+
+    def test_nodes_5_999_1000_and_1009_keep_their_own_files(self):
+        # One data, current and log directory for all four, as nodes of one BBS may share them.
+        data = ScratchDir()
+        self.addCleanup(data.cleanup)
+        data.write("QUILLARD.BBS", sample_records(3))
+        data.write("DORINFO1.DEF", dorinfo())
+        logs = data.file("logs")
+        os.mkdir(logs)
+        env = {"QUILLARD": data.path + "/", "DOORKIT_LOGDIR": logs + "/"}
+        doors = {}
+        for node in self.NODES:
+            doors[node] = Terminal([program("quillard"), "/S=0", "/N=" + node], env=env,
+                                   cwd=data.path, ansi_bbs=True)
+            self.addCleanup(doors[node].close)
+        for door in doors.values():
+            door.wait_for("Enter Choice:")
+
+        def search_files():
+            return sorted(n for n in os.listdir(data.path) if n.startswith("bbsrch"))
+
+        self.assertEqual(search_files(), sorted("bbsrch%s.bbs" % t for t in self.NODES.values()))
+        # Node 1000's exit semaphore ends node 1000 alone, and its end removes its own search
+        # result only.
+        data.write("RAXIT.1000", b"")
+        self.assertEqual(doors["1000"].wait_exit(), 8)
+        for node in ("5", "999", "1009"):
+            # A key wait of each looks at the semaphores while it is there: the prompt of I is
+            # written at the start of one, and A aborts it.
+            doors[node].send("i")
+            doors[node].wait_for("Enter Number for the detailed entry")
+            doors[node].send("a\r")
+            doors[node].wait_for("Function ABORTED!")
+            self.assertIsNone(doors[node].process.poll(), node)
+        self.assertEqual(search_files(), ["bbsrch005.bbs", "bbsrch1009.bbs", "bbsrch999.bbs"])
+        # Node 1009 loses its caller; 5 and 999 quit.
+        doors["1009"].hang_up()
+        self.assertEqual(doors["1009"].wait_exit(), 1)
+        for node in ("5", "999"):
+            doors[node].wait_for("Enter Choice:")
+            doors[node].send("q")
+            self.assertEqual(doors[node].wait_exit(), 0)
+        self.assertEqual(search_files(), [])
+        self.assertEqual(sorted(os.listdir(logs)), ["QUILL1000.ERR", "QUILL1009.ERR"])
+        node_logs = types.SimpleNamespace(log=lambda name: read_log(logs, name),
+                                          logs=lambda: sorted(os.listdir(logs)))
+        self.assert_err_log(node_logs, "QUILL1000.ERR", ["Forced Exit via RAXIT Semaphore"],
+                            node="1000")
+        self.assert_err_log(node_logs, "QUILL1009.ERR", ["Carrier Lost"], node="1009")
 
 
 class RunTimeErrorTest(DoorTestCase):
