@@ -271,7 +271,8 @@ int ListSilentEntries(const ToolRun& run, int days, const ListingAddresses& foun
         entry.Since = std::max(entry.Since, SilentSince(result->second));
     }
     std::erase_if(entries, [&](const Silent& e) { return !e.Tried || e.Since > limit; });
-    console::WriteLine(">>> Entries with no answer for " + std::to_string(days) + " days:");
+    console::WriteLine(">>> Entries with no answer for " + std::to_string(days) +
+                       (days == 1 ? " day:" : " days:"));
     console::SetForeground(15);
     for (const Silent& entry : entries) {
         ShowRow(std::to_string(entry.Number), entry.Name, "",

@@ -93,6 +93,7 @@ class Run {
             const std::size_t index = admitted_++;
             Call& call = calls_[index];
             ++underWay_;
+            underWayNow_.push_back(index);
             call.deadline = Clock::now() + settings_.TimeLimit;
             if (auto address = ParseIpAddress(probes_[index].Host)) {
                 Called(index, {*address});
@@ -290,9 +291,10 @@ class Run {
         fds.push_back({lookups_->wake[0], POLLIN, 0});
         owners.push_back(0);
         Clock::time_point soonest = Clock::time_point::max();
-        for (std::size_t index = 0; index < admitted_; ++index) {
+        std::erase_if(underWayNow_,
+                      [&](std::size_t index) { return calls_[index].stage == Stage::Done; });
+        for (std::size_t index : underWayNow_) {
             const Call& call = calls_[index];
-            if (call.stage == Stage::Done) continue;
             soonest = std::min(soonest, std::min(call.deadline, call.bannerEnd));
             if (call.stage == Stage::Connecting || call.stage == Stage::Reading) {
                 fds.push_back(
@@ -325,7 +327,7 @@ class Run {
 
     void EndOverdue() {
         const auto now = Clock::now();
-        for (std::size_t index = 0; index < admitted_; ++index) {
+        for (std::size_t index : underWayNow_) {
             const Call& call = calls_[index];
             if (call.stage == Stage::Done) continue;
             if (now >= call.deadline || now >= call.bannerEnd) {
@@ -355,6 +357,9 @@ class Run {
     std::shared_ptr<Lookups> lookups_;
     Resolver resolve_;
     std::vector<std::size_t> queued_;
+    // The probes admitted and perhaps not done yet (the done are dropped at each wait), so a
+    // wait looks at /C= calls, not at every probe of a long listing.
+    std::vector<std::size_t> underWayNow_;
     int atOnce_ = 1;
     int underWay_ = 0;
     std::size_t admitted_ = 0;
