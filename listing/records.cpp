@@ -2,6 +2,8 @@
 // writing the records exactly as the DOS programs stored them.
 #include "listing/records.h"
 
+#include "platform/cp437.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -80,6 +82,17 @@ std::array<std::size_t, kEntryTexts> EntryTextCapacities(std::size_t phoneCapaci
     return {kNameWidth,     kSysopWidth,   kLocationWidth, phoneCapacity,
             kSoftwareWidth, kBaudWidth,    kHoursWidth,    kNetworksWidth,
             kCommentWidth,  kCommentWidth, kCommentWidth,  kPosterWidth};
+}
+
+void MaskControlBytes(std::span<unsigned char, kListingEntrySize> record) {
+    std::size_t at = entry_offset::kName;
+    for (std::size_t capacity : EntryTextCapacities()) {
+        const std::size_t length = std::min<std::size_t>(record[at], capacity);
+        for (std::size_t i = at + 1; i <= at + length; ++i) {
+            if (cp437::IsControl(record[i])) record[i] = '?';
+        }
+        at += capacity + 1;
+    }
 }
 
 std::vector<OverlongText> OverlongTexts(const unsigned char* record, std::size_t firstText,

@@ -93,6 +93,11 @@ inline std::string_view RecordName(std::span<const unsigned char, kListingEntryS
 inline constexpr std::size_t kEntryTexts = 12;
 std::array<std::size_t, kEntryTexts> EntryTextCapacities(std::size_t phoneCapacity = kPhoneWidth);
 
+// The record as a bulletin shows it: every control byte (0-31, 127) of its texts made "?", as
+// the door shows them, so a text listing that a BBS shows its callers carries no terminal
+// controls. Lengths and every other byte stay.
+void MaskControlBytes(std::span<unsigned char, kListingEntrySize> record);
+
 // A text whose length byte claims more than its field holds: the damage a reader clamps.
 struct OverlongText {
     std::size_t text;     // 0 name ... 11 poster

@@ -33,6 +33,8 @@ int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria&
     while (!listing->Eof()) {
         listing->Read(record.data());
         if (listAll || RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) {
+            // A bulletin the BBS shows to every caller as it is.
+            MaskControlBytes(record);
             WriteDetailedEntryBlock(out, record);
         }
     }

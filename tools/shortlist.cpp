@@ -136,6 +136,8 @@ int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& cr
     while (!listing->Eof()) {
         listing->Read(record.data());
         if (!listAll && !RecordMatchesCriteria(record, criteria, active, UpperAsciiChar)) continue;
+        // Bulletins the BBS shows to every caller as they are.
+        MaskControlBytes(record);
         line.clear();
         if (mode == ShortListingMode::Posters) {
             PlainLine(line, record, Field(record, entry_offset::kPoster, kPosterWidth));

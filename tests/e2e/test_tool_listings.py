@@ -2,6 +2,7 @@
 fixtures, written the same with and without a terminal."""
 
 import os
+import re
 import select
 import subprocess
 import unittest
@@ -73,6 +74,34 @@ class ToolListingTest(unittest.TestCase):
                 got = self.outputs(args, list(expected), **files)
                 for name, fixture_name in expected.items():
                     self.assertEqual(got[name], fixture(fixture_name), name)
+
+    def test_bulletins_show_control_bytes_as_question_marks(self):
+        """Terminal controls in the texts (a cursor report request, an OSC title, BEL, a DEL) come
+        out as "?" each, every other byte where the fixtures have it; the listing keeps them."""
+        controls = "\x1b[6n\x1b]0;x\x07\x7f\x00\x0d\x0a\x0c"
+        hostile = [dict(e) for e in ENTRIES]
+        hostile[0].update(name="Orvan" + controls[:3], location="Mill\x1b]0;", phone="555 0\x07\x7f-4477",
+                          comment1=controls, poster="JOHN\x1b[6n")
+        shown = [dict(e) for e in ENTRIES]
+        shown[0].update(name="Orvan?[6", location="Mill?]0;", phone="555 0??-4477",
+                        comment1="?[6n?]0;x??????", poster="JOHN?[6n")
+        listing = b"".join(encode(n, **e) for n, e in enumerate(hostile, 1))
+        expected = b"".join(encode(n, **e) for n, e in enumerate(shown, 1))
+        for args, files in ((["LISTING", "det.txt"], ["det.txt"]),
+                            (["SHORTLIST", "s"], ["s.ASC", "s.ANS"]),
+                            (["POSTERS", "p"], ["p.ASC"])):
+            with self.subTest(args=args):
+                got = self.outputs(args, files, listing=listing)
+                want = self.outputs(args, files, listing=expected)
+                self.assertEqual(got, want)
+                for name in files:
+                    body = got[name].replace(b"\r\n", b"")
+                    if name.endswith(".ANS"):
+                        body = re.sub(rb"\x1b\[[0-9;]*m", b"", body)
+                    self.assertFalse(any(b < 32 or b == 127 for b in body), name)
+        d = self.data_dir(listing=listing)
+        run_kit(d.path, "LISTING", "det.txt")
+        self.assertEqual(d.read("QUILLARD.BBS"), listing)
 
     def test_search_file_selects_and_posters_ignores_it(self):
         search = criteria(f3="MILLBROOK")
