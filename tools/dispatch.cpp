@@ -106,9 +106,12 @@ std::optional<dos::RecordFile> OpenListingToRead(const std::string& dataDirector
 int RunTool(const std::vector<std::string>& arguments) {
     ToolRun run = ReadToolParameters(arguments);
     const ToolCommand* command = CommandOfCode(run.CommandCode);
-    // A detailed listing on standard output must not get the screen mixed into it.
-    bool listingToStandardOutput = command == &kListingCommand && run.TextName.empty();
-    console::Init(listingToStandardOutput);
+    // Output on standard output must not get the screen mixed into it. LISTING without a name
+    // writes there too.
+    bool toStandardOutput = command && command->writesToStandardOutput &&
+                            (run.TextName == kStandardOutputName ||
+                             (command == &kListingCommand && run.TextName.empty()));
+    console::Init(toStandardOutput);
     console::Window(1, 1, 80, 25);
     console::ClearScreen();
 

@@ -308,4 +308,4 @@ int RunHtml(const ToolRun& run) {
 
 } // namespace
 
-extern const ToolCommand kHtmlCommand{"HTML", 9, ToolNeeds::Listing, RunHtml};
+extern const ToolCommand kHtmlCommand{"HTML", 9, ToolNeeds::Listing, RunHtml, true};

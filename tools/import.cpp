@@ -69,7 +69,7 @@ void SortOnScreen(std::vector<ListingRecord>& records) {
 }
 
 int ImportTextListing(const std::string& dataDirectory, const std::string& templateName,
-                      const std::string& textName, const std::string& posterName) {
+                      const std::string& textName, const std::string& posterName, bool quiet) {
     ImportTemplate importTemplate;
     // Files that are there but cannot be read are not reported as not found.
     dos::CheckReadableIfPresent(templateName);
@@ -86,6 +86,7 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
     }
     // Held as stored records: no more memory than the listing file they make.
     MergeSource source{dos::JoinPath(dataDirectory, kConvertedListingName), {}};
+    source.quiet = quiet;
     source.records.emplace();
     int status = kToolDone;
     try {
@@ -93,7 +94,7 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
         // last import's file is gone, its pages free again, before the converted records take as
         // many.
         dos::RecordFile converted = dos::RecordFile::Create(source.path, kListingEntrySize);
-        ConvertTextListing(*text, importTemplate, posterName, *source.records);
+        ConvertTextListing(*text, importTemplate, posterName, *source.records, !quiet);
         text->Close();
         SortOnScreen(*source.records);
         // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a
@@ -116,7 +117,7 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
 constexpr std::uint64_t kMaxJsonBytes = 256ull << 20;
 
 int ImportJsonListing(const std::string& dataDirectory, const std::string& fileName,
-                      const std::string& posterName) {
+                      const std::string& posterName, bool quiet) {
     dos::CheckReadableIfPresent(fileName);
     const std::string aborting = "ABORTING! The SOURCE File to IMPORT: [" + fileName + "]";
     auto size = dos::FileSize(fileName);
@@ -150,23 +151,24 @@ int ImportJsonListing(const std::string& dataDirectory, const std::string& fileN
     SortByName(listing.records);
     MergeSource source{fileName, {}};
     source.records = std::move(listing.records);
+    source.quiet = quiet;
     return MergeIntoListing(dataDirectory, source);
 }
 
 } // namespace
 
 int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
-                  const std::string& sourceName, const std::string& posterName) {
+                  const std::string& sourceName, const std::string& posterName, bool quiet) {
     ShowImportTitle();
     std::string poster = posterName;
     std::replace(poster.begin(), poster.end(), '_', ' ');
     switch (ModeOf(modeWord, poster)) {
     case ImportMode::Listing:
         dos::CheckReadableIfPresent(sourceName);
-        return MergeIntoListing(dataDirectory, MergeSource{sourceName, {}});
+        return MergeIntoListing(dataDirectory, MergeSource{sourceName, {}, {}, quiet});
     case ImportMode::Template:
-        return ImportTextListing(dataDirectory, modeWord, sourceName, poster);
-    case ImportMode::Json: return ImportJsonListing(dataDirectory, sourceName, poster);
+        return ImportTextListing(dataDirectory, modeWord, sourceName, poster, quiet);
+    case ImportMode::Json: return ImportJsonListing(dataDirectory, sourceName, poster, quiet);
     case ImportMode::ParameterError: break;
     }
     ShowFailure("!! Incorrect Command Line Parameters, Please Try again!");
@@ -179,7 +181,9 @@ int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
 namespace {
 
 int RunImport(const ToolRun& run) {
-    return ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName);
+    // /Q for cron: the summary lines alone, not one or two lines per entry.
+    return ImportEntries(run.DataDirectory, run.TextName, run.SearchFileName, run.PosterName,
+                         ToolOption(run, 'Q').has_value());
 }
 
 } // namespace

@@ -51,7 +51,8 @@ std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
 // The same into stored records, as the import keeps them: as many bytes as the listing file
 // they make, where decoded entries would take about twice as many.
 void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
-                        std::string_view posterName, std::vector<ListingRecord>& records);
+                        std::string_view posterName, std::vector<ListingRecord>& records,
+                        bool showEntries = true);
 
 // The mark of a comparison and of an exchange of the sort.
 inline constexpr char kCompareMark = '\xC5';
@@ -88,6 +89,7 @@ struct MergeSource {
     std::optional<std::vector<ListingEntry>> entries;
     // Converted entries as stored records, the import's own form of them.
     std::optional<std::vector<ListingRecord>> records = {};
+    bool quiet = false; // /Q: no " saved to file!" line per entry
 };
 
 // Merges the source into the listing by name key, then renumbers, all under one lock and as one

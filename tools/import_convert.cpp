@@ -64,10 +64,11 @@ void RecordFromLines(const std::array<std::string, kMaxEntryLines>& lines,
     }
 }
 
-// Reads the entries of a text listing, handing each to `take` and showing its line.
+// Reads the entries of a text listing, handing each to `take` and showing its line unless not
+// `showEntries`.
 template <typename Take>
 void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
-                     std::string_view posterName, Take take) {
+                     std::string_view posterName, bool showEntries, Take take) {
     console::SetForeground(11);
     console::WriteLine("> Creating a Temporary File from the Textfile- Please Wait..");
     console::SetForeground(15);
@@ -94,6 +95,7 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
         }
         RecordFromLines(lines, importTemplate, posterName, record);
         take(record);
+        if (!showEntries) continue;
         // Made in the same string every time, not a new one per entry.
         shown.assign("++ Processing #");
         shown += std::to_string(++count);
@@ -116,17 +118,18 @@ std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
                                              const ImportTemplate& importTemplate,
                                              std::string_view posterName) {
     std::vector<ListingEntry> entries;
-    ReadTextListing(text, importTemplate, posterName,
+    ReadTextListing(text, importTemplate, posterName, true,
                     [&](const ListingRecord& record) { entries.push_back(DecodeEntry(record)); });
     return entries;
 }
 
 void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
-                        std::string_view posterName, std::vector<ListingRecord>& records) {
+                        std::string_view posterName, std::vector<ListingRecord>& records,
+                        bool showEntries) {
     records.clear();
     // Room for a full listing up front: pages not written to take no memory, and the records
     // are not copied to ever larger blocks as they come.
     records.reserve(static_cast<std::size_t>(kMaxEntries) + 1);
-    ReadTextListing(text, importTemplate, posterName,
+    ReadTextListing(text, importTemplate, posterName, showEntries,
                     [&](const ListingRecord& record) { records.push_back(record); });
 }

@@ -181,8 +181,10 @@ bool MergeUnderLock(const std::string& dataDirectory, const MergeSource& source,
     // to the merge file and read back from it, they would cost two more passes over a file as
     // large as the listing.
     dos::DeleteFile(mergedPath);
-    names.Show();
-    shown.savedLines = !names.lengths.empty();
+    if (!source.quiet) {
+        names.Show();
+        shown.savedLines = !names.lengths.empty();
+    }
     const std::size_t mergedCount = names.lengths.size();
 
     ShowRenumberTitle();

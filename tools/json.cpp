@@ -99,4 +99,4 @@ int RunJson(const ToolRun& run) {
 
 } // namespace
 
-extern const ToolCommand kJsonCommand{"JSON", 10, ToolNeeds::Listing, RunJson};
+extern const ToolCommand kJsonCommand{"JSON", 10, ToolNeeds::Listing, RunJson, true};

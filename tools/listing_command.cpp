@@ -23,8 +23,9 @@ int WriteDetailedListing(const std::string& dataDirectory, const SearchCriteria&
 
     auto listing = OpenListingToRead(dataDirectory);
     if (!listing) return kToolFileNotFound;
-    dos::TextWriter out = outputName.empty() ? dos::TextWriter::StandardOutput()
-                                             : dos::TextWriter::Create(outputName);
+    const bool toStandardOutput = outputName.empty() || outputName == kStandardOutputName;
+    dos::TextWriter out =
+        toStandardOutput ? dos::TextWriter::StandardOutput() : dos::TextWriter::Create(outputName);
     WriteListingHeader(out);
     int active = ActiveSwitchCount(criteria);
     // Stored records, never decoded: decoding every entry would cost as much as copying the
@@ -55,4 +56,4 @@ int RunListing(const ToolRun& run) {
 
 } // namespace
 
-extern const ToolCommand kListingCommand{"LISTING", 3, ToolNeeds::Listing, RunListing};
+extern const ToolCommand kListingCommand{"LISTING", 3, ToolNeeds::Listing, RunListing, true};

@@ -16,7 +16,7 @@ constexpr std::string_view kUsage =
     "QUILLARD names.\n"
     "\n"
     "  SEARCHFILE                          a search file, made on a form\n"
-    "  LISTING <textname> <search file>    the detailed listing (no name: to output)\n"
+    "  LISTING <textname> <search file>    the detailed listing (none or -: output)\n"
     "  SHORTLIST <textname> <search file>  textname.ASC and .ANS, one line an entry\n"
     "  POSTERS <textname>                  textname.ASC with each entry's poster\n"
     "  RENUMBER                            numbers from 1, drops repeated names\n"
@@ -24,17 +24,19 @@ constexpr std::string_view kUsage =
     "                                      merges another listing into the listing\n"
     "  IMPORT <TEMPLate> <text listing> /P=<Poster_Name>\n"
     "                                      a text listing read through a template\n"
+    "  IMPORT ... /P=<Poster_Name> /Q      the same without a line per entry\n"
     "  COLORS                              the colour editor of QUILLARD.CLR\n"
-    "  HTML <page.html> <search file>      the listing as a web page\n"
-    "  JSON <file.json> <search file>      the listing as a JSON file\n"
+    "  HTML <page.html> <search file>      the listing as a web page (-: to output)\n"
+    "  JSON <file.json> <search file>      the listing as a JSON file (-: to output)\n"
     "  CHECK [file]                        damaged records of the listing or a file\n"
     "  CHECK /R                            repairs the listing, its cut tail kept\n"
     "  VERIFY <search file> /T= /C= /A     calls the entries' internet addresses\n"
     "  VERIFY /D=<days>                    the entries silent that many days\n"
     "  --help, --version                   this text; the name and version\n"
     "\n"
-    "Without a command the usage screen is shown. Exit status: 0 done, 1 refused,\n"
-    "2 a file not found, another number a run-time error's; see quillkit(1).\n";
+    "Without a command the usage screen is shown (status 1 for a word naming none).\n"
+    "Exit status: 0 done, 1 refused, 2 a file not found, another number a run-time\n"
+    "error's; see quillkit(1).\n";
 
 } // namespace
 

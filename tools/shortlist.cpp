@@ -122,6 +122,11 @@ int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& cr
         ShowFailure(mode == ShortListingMode::Short ? kListingUsage : kPostersUsage);
         return kToolRefused;
     }
+    // Standard output is one stream and these are two files; "-.ASC" is not what was meant.
+    if (baseName == kStandardOutputName) {
+        ShowFailure("!! The .ASC and .ANS files need a text name: - (standard output) is one !!");
+        return kToolRefused;
+    }
 
     auto listing = OpenListingToRead(dataDirectory);
     if (!listing) return kToolFileNotFound;

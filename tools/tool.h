@@ -19,6 +19,8 @@ inline constexpr std::string_view kListingNotice = " - freeware for QUILLARD sys
 inline constexpr std::string_view kListingUsage =
     "QUILLKIT LISTING/SHORTLIST <textname> <search file>";
 inline constexpr std::string_view kPostersUsage = "QUILLKIT POSTERS <textname>";
+// The output name that writes to standard output instead of a file (for pipes and cron).
+inline constexpr std::string_view kStandardOutputName = "-";
 // The search file that LISTING and SHORTLIST read when the command line names none.
 inline constexpr std::string_view kDefaultSearchFile = "sniggle.sht";
 
@@ -54,6 +56,8 @@ struct ToolCommand {
     std::uint8_t code;     // the command's number, unique in the table
     ToolNeeds needs;
     int (*run)(const ToolRun& run); // gives the run's exit status
+    // Its output name (parameter 2) may be "-": the screen then goes to standard error.
+    bool writesToStandardOutput = false;
 };
 
 // The entries a search file selects: every entry when the file cannot be opened.
@@ -97,9 +101,10 @@ std::string AnsiColourCode(std::uint8_t value);
 void WriteAnsiColour(dos::TextWriter& file, std::string_view code);
 // RENUMBER.
 int RenumberListing(const std::string& dataDirectory);
-// IMPORT: mode word and source file as typed, the poster name as the dispatcher made it.
+// IMPORT: mode word and source file as typed, the poster name as the dispatcher made it;
+// `quiet` (/Q) leaves out the lines shown per entry.
 int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
-                  const std::string& sourceName, const std::string& posterName);
+                  const std::string& sourceName, const std::string& posterName, bool quiet = false);
 // HTML: the entries LISTING would write as one self-contained web page, without the posters.
 int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
                      const std::string& pageName);

@@ -48,7 +48,15 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
     if (!listing) return kToolFileNotFound;
     long entries = form.countFirst ? CountSelected(*listing, criteria, listAll) : 0;
 
-    dos::TextReplacement file(outputName);
+    // A file is replaced whole; standard output (a pipe) is written as it comes.
+    std::optional<dos::TextReplacement> file;
+    std::optional<dos::TextWriter> standardOutput;
+    if (outputName == kStandardOutputName) {
+        standardOutput.emplace(dos::TextWriter::StandardOutput());
+    } else {
+        file.emplace(outputName);
+    }
+    dos::TextWriter& writer = file ? file->Writer() : *standardOutput;
     std::string out;
     out.reserve(kChunk + 4096);
     form.begin(out, entries);
@@ -61,14 +69,18 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
         form.entry(out, record, written);
         ++written;
         if (out.size() >= kChunk) {
-            file.Writer().Write(out);
+            writer.Write(out);
             out.clear();
         }
     }
     listing->Close();
     form.end(out);
-    file.Writer().Write(out);
-    file.Commit();
+    writer.Write(out);
+    if (file) {
+        file->Commit();
+    } else {
+        writer.Close();
+    }
     console::WriteLine("** The " + std::string(form.madeText) + " " + outputName +
                        " has been created with " + std::to_string(written) +
                        (written == 1 ? " entry!" : " entries!"));

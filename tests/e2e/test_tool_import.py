@@ -247,6 +247,29 @@ class ToolImportTest(unittest.TestCase):
         self.assertEqual([(e["number"], e["name"]) for e in decode(self.listing())],
                          [(1, "Alpha"), (2, "Beta"), (3, "Gamma")])
 
+    def test_quiet_import_shows_only_its_summary_lines(self):
+        def per_entry(line):
+            return line.startswith("++ Processing #") or line.endswith(" saved to file!")
+
+        text = b"".join(b"Board %04d\r\n" % k for k in range(200))
+        for mode, source, data in (("t.templ", "list.txt", text),
+                                   ("QUILLARD", "other.bbs", encode(1, name="Gamma"))):
+            runs = {}
+            for extra in ([], ["/Q"], ["-q"]):
+                with self.subTest(mode=mode, extra=extra):
+                    d = ScratchDir()
+                    self.addCleanup(d.cleanup)
+                    d.write("QUILLARD.BBS", encode(1, name="Alpha"))
+                    d.write("t.templ", b"BBSNAME:01-01#30\r\n")
+                    d.write(source, data)
+                    status, out, err = run_kit(d.path, "IMPORT", mode, source, "/P=X", *extra)
+                    self.assertEqual(status, 0, err)
+                    runs[tuple(extra)] = (out.decode("cp437").splitlines(), d.read("QUILLARD.BBS"))
+            full, listing = runs[()]
+            self.assertTrue(any(per_entry(line) for line in full))
+            for extra in (("/Q",), ("-q",)):
+                self.assertEqual(runs[extra], ([l for l in full if not per_entry(l)], listing))
+
     def test_ctrl_c_with_the_temporary_file_made_leaves_the_old_listing_and_no_temporary(self):
         old = encode(1, name="Beta") + encode(2, name="Beta") + encode(3, name="Alpha")
         for args in (["RENUMBER"], ["IMPORT", "QUILLARD", "other.bbs", "/P=X"]):

@@ -198,6 +198,36 @@ class ToolListingTest(unittest.TestCase):
         self.assertIn("QUILLKIT.EXE ; The QUILLARD Accessory Tools Program, Version 3.30", rows[1])
         self.assertIn("CREATING DETAILED BBS LISTING", rows[4])
 
+    def test_dash_writes_to_standard_output(self):
+        d = self.data_dir()
+        status, out, err = run_kit(d.path, "JSON", "made.json")
+        self.assertEqual(status, 0, err)
+        as_file = d.read("made.json")
+        # A pipe gets what the file would hold; the screen goes to standard error.
+        cases = [(["LISTING", "-"], fixture("detailed.txt")),
+                 (["JSON", "-"], as_file),
+                 (["HTML", "-"], "page")]
+        for args, stdout in cases:
+            with self.subTest(args=args):
+                before = sorted(os.listdir(d.path))
+                status, out, err = run_kit(d.path, *args)
+                self.assertEqual(status, 0, err)
+                if stdout == "page":
+                    self.assertTrue(out.startswith(b"<!DOCTYPE html>"), out[:80])
+                    self.assertTrue(out.endswith(b"</html>\n"), out[-80:])
+                else:
+                    self.assertEqual(out, stdout)
+                self.assertIn(b"QUILLKIT.EXE ; The QUILLARD Accessory Tools Program", err)
+                self.assertEqual(sorted(os.listdir(d.path)), before)
+        # Two files of one base name: refused, and no "-.ASC".
+        for command in ("SHORTLIST", "POSTERS"):
+            with self.subTest(command=command):
+                before = sorted(os.listdir(d.path))
+                status, out, err = run_kit(d.path, command, "-")
+                self.assertEqual(status, 1, err)
+                self.assertEqual(
+                    err, b"!! The .ASC and .ANS files need a text name: - (standard output) is one !!\n")
+                self.assertEqual(sorted(os.listdir(d.path)), before)
 
 if __name__ == "__main__":
     unittest.main()
