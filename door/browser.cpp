@@ -151,15 +151,15 @@ void ConfirmNuke(DoorState& door) {
 
 } // namespace
 
-bool CallerIsSysop(const std::string& callerName, const std::string& sysopName) {
-    return !sysopName.empty() && callerName == sysopName;
+bool CallerIsSysop(const doorkit::CallData& call) {
+    return !call.SysopName.empty() && call.CallerName == call.SysopName &&
+           (!call.SysopLevel || call.SecurityLevel >= *call.SysopLevel);
 }
 
-bool CallerMayNuke(std::uint16_t securityLevel, std::optional<std::int16_t> minNukeLevel,
-                   const std::string& callerName, const std::string& sysopName) {
-    bool levelReached = minNukeLevel && static_cast<std::int32_t>(securityLevel) >=
+bool CallerMayNuke(const doorkit::CallData& call, std::optional<std::int16_t> minNukeLevel) {
+    bool levelReached = minNukeLevel && static_cast<std::int32_t>(call.SecurityLevel) >=
                                             static_cast<std::int32_t>(*minNukeLevel);
-    return levelReached || CallerIsSysop(callerName, sysopName);
+    return levelReached || CallerIsSysop(call);
 }
 
 long PageTopWithin(long pageTop, long count) {
@@ -325,8 +325,7 @@ void RunBrowser() {
     door.FirstListingAnswer = ' ';
 
     const doorkit::CallData& call = doorkit::Call();
-    door.MayNuke =
-        CallerMayNuke(call.SecurityLevel, door.MinNukeLevel, call.CallerName, call.SysopName);
+    door.MayNuke = CallerMayNuke(call, door.MinNukeLevel);
     if (door.MayNuke) door.CommandLetters.Add('N');
     if (door.ListingNameGiven) door.CommandLetters.Add('D');
 

@@ -146,13 +146,13 @@ void ShowCommandPrompt(bool searchOff, long pageTop, std::string_view countText)
 void ShowScreenTitle(int kind);
 void ShowAbortHint();
 void ShowEntryLine(const ListingEntry& entry);
-// The caller is the sysop by name. Without a sysop name (DOOR32.SYS names none) nobody is, not
-// even a caller whose name is empty.
-bool CallerIsSysop(const std::string& callerName, const std::string& sysopName);
+// The caller is the sysop by name, and has at least the sysop's security level when the kit
+// has one (DOORKIT_SYSOP_LEVEL): hosts do not keep real names unique. Without a sysop name
+// (DOOR32.SYS names none) nobody is, not even a caller whose name is empty.
+bool CallerIsSysop(const doorkit::CallData& call);
 // The nuke right: the security level reaches the minimum (both as signed numbers), or the
 // caller is the sysop; without a minimum, only the sysop.
-bool CallerMayNuke(std::uint16_t securityLevel, std::optional<std::int16_t> minNukeLevel,
-                   const std::string& callerName, const std::string& sysopName);
+bool CallerMayNuke(const doorkit::CallData& call, std::optional<std::int16_t> minNukeLevel);
 // The page to show of a search result of `count` entries: `pageTop` itself, or for a position
 // past the end (after a nuke) the last page, the one that holds the last entry.
 long PageTopWithin(long pageTop, long count);

@@ -187,7 +187,7 @@ void PromptEntryFields(ListingEntry& entry, int selector) {
 
 bool EditEntryFields(ListingEntry& entry) {
     const doorkit::CallData& call = doorkit::Call();
-    if (entry.poster != call.CallerName && !CallerIsSysop(call.CallerName, call.SysopName)) {
+    if (entry.poster != call.CallerName && !CallerIsSysop(call)) {
         PutLine(kErrorMessageColor, "You cannot edit this entry since you did not post it!");
         doorkit::Delay(2000);
         return false;

@@ -23,8 +23,9 @@ DropFile ReadDoor32(const DropLines& lines) {
     lines.Text(5, "user record number");
     std::string realName = lines.Text(6, "real name");
     std::string alias = lines.Text(7, "alias");
-    // A host that keeps no real names writes the alias alone.
-    SplitFullName(realName.empty() ? alias : realName, drop.callerFirst, drop.callerLast);
+    // A host that keeps no real names writes the alias alone; real names are not kept unique.
+    bool byAlias = realName.empty() || (NameFromAlias() && !alias.empty());
+    SplitFullName(byAlias ? alias : realName, drop.callerFirst, drop.callerLast);
     drop.security = static_cast<std::uint16_t>(lines.Number(8, "security level") & 0xFFFF);
     drop.minutes = lines.Number(9, "minutes left");
     long emulation = lines.Number(10, "emulation");

@@ -74,6 +74,9 @@ struct CallData {
     bool RipGraphics = false;
     // The node the drop file names (DOOR32.SYS, DOOR.SYS, the x of DORINFO<x>.DEF); 0 for none.
     int Node = 0;
+    // DOORKIT_SYSOP_LEVEL: the least SecurityLevel at which a caller named like the sysop is the
+    // sysop; none when unset (the name alone).
+    std::optional<std::uint16_t> SysopLevel;
 };
 CallData& Call();
 

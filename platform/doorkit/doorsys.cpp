@@ -1,7 +1,8 @@
 // DOOR.SYS, the 52-line format, of which the kit reads: 1 the port ("COM0:" local, "COM1:" ...),
 // 2 the speed, 4 the node, 10 the caller's full name, 11 the city, 15 the security level, 19 the
 // minutes left, 20 the graphics ("GR" ANSI, "NG" none, "7E" seven-bit), 35 the sysop's name and
-// 36 the alias. The first 20 lines suffice: many hosts write only those of use.
+// 36 the alias (the caller's name with DOORKIT_NAME=alias). The first 20 lines suffice: many hosts
+// write only those of use.
 #include "platform/doorkit/dropfile.h"
 #include "platform/doorkit/kit_state.h"
 
@@ -23,8 +24,12 @@ DropFile ReadDoorSys(const DropLines& lines) {
     drop.ansi = cp437::UpperText(graphics) == "GR";
     if (lines.Count() >= 35)
         SplitFullName(lines.Text(35, "sysop's name"), drop.sysopFirst, drop.sysopLast);
-    // A host that keeps no real names may leave line 10 empty and write the alias.
-    if (name.empty() && lines.Count() >= 36) name = lines.Text(36, "alias");
+    // A host that keeps no real names may leave line 10 empty and write the alias. Asked for,
+    // the alias line must be there: real names are not kept unique.
+    if (NameFromAlias() || (name.empty() && lines.Count() >= 36)) {
+        std::string alias = lines.Text(36, "alias");
+        if (!alias.empty()) name = alias;
+    }
     SplitFullName(name, drop.callerFirst, drop.callerLast);
     return drop;
 }

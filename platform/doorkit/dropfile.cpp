@@ -73,6 +73,20 @@ bool TimeLeftInSeconds() {
                         "\", not seconds or minutes"};
 }
 
+// DOORKIT_SYSOP_LEVEL: a caller named like the sysop must have this security level too.
+std::optional<std::uint16_t> SysopLevelSetting() {
+    std::string value = TrimBlanks(Environment("DOORKIT_SYSOP_LEVEL"));
+    if (value.empty()) return std::nullopt;
+    bool digits = value.size() <= 5 && value.find_first_not_of("0123456789") == std::string::npos;
+    long level = digits ? std::stol(value) : -1;
+    // Ignoring a mistyped level would let the name alone make a caller the sysop.
+    if (level < 0 || level > 65535) {
+        throw DropFileFault{"DOORKIT_SYSOP_LEVEL holds \"" + DropLines::Shown(value) +
+                            "\", not a level from 0 to 65535"};
+    }
+    return static_cast<std::uint16_t>(level);
+}
+
 [[noreturn]] void EndForDropFile(std::string detail) {
     S().exitInfo.Detail = std::move(detail);
     Terminate(4);
@@ -103,6 +117,7 @@ void FillCallData(const DropFile& drop) {
     call.AnsiOn = drop.ansi;
     call.RipGraphics = drop.rip;
     call.SecurityLevel = drop.security;
+    call.SysopLevel = SysopLevelSetting();
     long minutes = drop.minutes;
     if (drop.kind == DropKind::Door32 && TimeLeftInSeconds()) minutes /= 60;
     call.MinutesLeft = static_cast<int>(minutes > INT_MAX    ? INT_MAX

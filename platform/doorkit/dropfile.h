@@ -70,6 +70,10 @@ int PortDigits(std::string_view portLine);
 // A full name split at its first blank into a first and a last name, both trimmed.
 void SplitFullName(std::string_view full, std::string& first, std::string& last);
 
+// DOORKIT_NAME=alias: the caller is known by the drop file's alias line, where it has one and
+// it is not empty. Another value than alias is a DropFileFault.
+bool NameFromAlias();
+
 DropFile ReadDorinfo(const DropLines& lines);
 DropFile ReadDoor32(const DropLines& lines);
 DropFile ReadDoorSys(const DropLines& lines);

@@ -79,6 +79,14 @@ long DropLines::Number(int n, std::string_view what) const {
     return negative ? -value : value;
 }
 
+bool NameFromAlias() {
+    std::string value = Environment("DOORKIT_NAME");
+    std::string lower = LowerAscii(value);
+    if (lower.empty()) return false;
+    if (lower == "alias") return true;
+    throw DropFileFault{"DOORKIT_NAME holds \"" + DropLines::Shown(value) + "\", not alias"};
+}
+
 void SplitFullName(std::string_view full, std::string& first, std::string& last) {
     std::string name = TrimBlanks(full);
     std::size_t blank = name.find(' ');

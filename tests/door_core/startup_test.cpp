@@ -93,6 +93,16 @@ TEST(DesqviewText, VersionWithTwoDecimals) {
     EXPECT_EQ(DesqviewText(false, 2, 42), "Desqview not detected...");
 }
 
+doorkit::CallData CallOf(std::uint16_t level, std::string caller, std::string sysop,
+                         std::optional<std::uint16_t> sysopLevel = {}) {
+    doorkit::CallData call;
+    call.SecurityLevel = level;
+    call.CallerName = std::move(caller);
+    call.SysopName = std::move(sysop);
+    call.SysopLevel = sysopLevel;
+    return call;
+}
+
 TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
     struct Case {
         std::uint16_t level;
@@ -108,14 +118,28 @@ TEST(CallerMayNuke, LevelsCompareSignedAndTheSysopAlwaysMay) {
                    // No usable /S=: the sysop alone, whatever the level.
                    Case{65535, {}, "Alice Archer", false}, Case{0, {}, "Alice Archer", false},
                    Case{1, {}, "Sysop Quill", true}}) {
-        EXPECT_EQ(CallerMayNuke(c.level, c.minimum, c.caller, "Sysop Quill"), c.may)
+        EXPECT_EQ(CallerMayNuke(CallOf(c.level, c.caller, "Sysop Quill"), c.minimum), c.may)
             << c.level << " " << c.minimum.value_or(99999) << " " << c.caller;
     }
     // No sysop name (DOOR32.SYS names none): nobody is the sysop by name, not even a caller
     // with no name; the level still counts.
-    EXPECT_FALSE(CallerMayNuke(1, 100, "", ""));
-    EXPECT_FALSE(CallerIsSysop("", ""));
-    EXPECT_TRUE(CallerMayNuke(100, 100, "", ""));
+    EXPECT_FALSE(CallerMayNuke(CallOf(1, "", ""), 100));
+    EXPECT_FALSE(CallerIsSysop(CallOf(1, "", "")));
+    EXPECT_TRUE(CallerMayNuke(CallOf(100, "", ""), 100));
+}
+
+TEST(CallerIsSysop, TheSysopsNameNeedsTheSysopsLevelWhenOneIsSet) {
+    struct Case {
+        std::uint16_t level;
+        std::optional<std::uint16_t> sysopLevel;
+        bool sysop;
+    };
+    for (Case c : {Case{10, {}, true}, Case{10, 255, false}, Case{254, 255, false},
+                   Case{255, 255, true}, Case{65535, 255, true}, Case{0, 0, true}}) {
+        doorkit::CallData call = CallOf(c.level, "Sam Quill", "Sam Quill", c.sysopLevel);
+        EXPECT_EQ(CallerIsSysop(call), c.sysop) << c.level << " " << c.sysopLevel.value_or(0);
+        EXPECT_EQ(CallerMayNuke(call, {}), c.sysop);
+    }
 }
 
 TEST(PageTopWithin, PastTheEndGoesToTheLastPage) {

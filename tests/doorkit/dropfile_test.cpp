@@ -407,6 +407,59 @@ TEST_F(DropFileTest, LinkSettingsTheDoorCannotFollowEndWithCode4) {
     }
 }
 
+TEST_F(DropFileTest, TheAliasSettingNamesTheCallerByTheAliasLine) {
+    // A caller who gave the sysop's name as his real name.
+    std::vector<std::string> door32 = kDoor32;
+    door32[5] = "Sam Quill";
+    std::vector<std::string> doorSys = DoorSys();
+    doorSys[9] = "SAM QUILL";
+    std::vector<std::string> noAlias = DoorSys();
+    noAlias[35] = "";
+    struct Case {
+        const char* setting;
+        std::vector<std::string> lines;
+        std::string name, caller;
+    };
+    const Case cases[] = {
+        {"", door32, "DOOR32.SYS", "Sam Quill"},
+        {"alias", door32, "DOOR32.SYS", "Johnny"},
+        {"", doorSys, "DOOR.SYS", "Sam Quill"},
+        {"ALIAS", doorSys, "DOOR.SYS", "Johnny"},
+        {"alias", noAlias, "DOOR.SYS", "John Smith-Jones"},      // an empty alias: the real name
+        {"alias", kTypical, "DORINFO1.DEF", "John Smith-Jones"}, // DORINFO has no alias line
+    };
+    for (const Case& c : cases) {
+        ::setenv("DOORKIT_NAME", c.setting, 1);
+        Read(c.lines, c.name);
+        EXPECT_EQ(Call().CallerName, c.caller) << c.name << " " << c.setting;
+    }
+    std::vector<std::string> twenty = DoorSys();
+    twenty.resize(20);
+    ::setenv("DOORKIT_NAME", "alias", 1);
+    EXPECT_EQ(Fault(twenty, "DOOR.SYS").second, Path("DOOR.SYS") + " line 36 (alias) is missing");
+    ::setenv("DOORKIT_NAME", "handle", 1);
+    EXPECT_EQ(Fault(kDoor32, "DOOR32.SYS").second, "DOORKIT_NAME holds \"handle\", not alias");
+}
+
+TEST_F(DropFileTest, TheSysopLevelSetting) {
+    for (const auto& [setting, level] :
+         {std::pair<std::string, std::optional<std::uint16_t>>{"", std::nullopt},
+          {"255", 255},
+          {" 0 ", 0},
+          {"65535", 65535}}) {
+        ::setenv("DOORKIT_SYSOP_LEVEL", setting.c_str(), 1);
+        Read(kTypical);
+        EXPECT_EQ(Call().SysopLevel, level) << setting;
+    }
+    for (const char* wrong : {"high", "65536", "-1", "12x", "999999999999"}) {
+        ::setenv("DOORKIT_SYSOP_LEVEL", wrong, 1);
+        EXPECT_EQ(Fault(kTypical, "DORINFO1.DEF").second, "DOORKIT_SYSOP_LEVEL holds \"" +
+                                                              std::string(wrong) +
+                                                              "\", not a level from 0 to 65535")
+            << wrong;
+    }
+}
+
 TEST_F(DropFileTest, TheKindFromTheNameElseFromTheContents) {
     std::vector<std::string> doorSys = DoorSys();
     doorSys[34] = "From Doorsys";

@@ -19,13 +19,15 @@ def door32(comm=0, handle=0, name="Alice Archer", security=100, minutes=60, emul
 
 
 def door_sys(port="COM0:", node=1, name="Alice Archer", security=100, minutes=60, graphics="GR",
-             sysop=None):
-    """DOOR.SYS: the first 20 lines, or all 52 when a sysop's name is given."""
-    lines = ["0"] * (52 if sysop else 20)
+             sysop=None, alias=None):
+    """DOOR.SYS: the first 20 lines, or all 52 when a sysop's name or an alias is given."""
+    lines = ["0"] * (52 if sysop or alias else 20)
     lines[0], lines[1], lines[3], lines[9], lines[10] = port, "38400", str(node), name, "Hometown"
     lines[14], lines[18], lines[19] = str(security), str(minutes), graphics
     if sysop:
         lines[34] = sysop
+    if alias:
+        lines[35] = alias
     return ("\n".join(lines) + "\n").encode("cp437")
 
 

@@ -9,6 +9,7 @@ import struct
 import unittest
 
 from harness import Door, dorinfo, entry_record
+from test_door_drop_files import door_sys
 
 ENTRY_SIZE = 452
 # The default colours.
@@ -133,6 +134,39 @@ class EntriesTestCase(unittest.TestCase):
     def quit(self, door):
         door.send("q")
         self.assertEqual(door.wait_exit(), 0)
+
+
+class SysopByNameTest(EntriesTestCase):
+    def test_a_real_name_like_the_sysops_gives_no_rights_with_the_level_or_alias_settings(self):
+        # DOOR.SYS of a level-10 caller who gave the sysop's name as his real name; hosts keep
+        # aliases unique, not real names.
+        drop = door_sys(port="COM0:", name="SAM QUILL", sysop="SAM QUILL", security=10,
+                        alias="Olga Wren")
+        data = listing(["Aaa"], poster="Bob Baker")
+        for env, sysop in (({}, True), ({"DOORKIT_SYSOP_LEVEL": "255"}, False),
+                           ({"DOORKIT_NAME": "alias"}, False)):
+            with self.subTest(env=env):
+                door = self.start(["/S=100"], listing=data, drop=None, files={"DOOR.SYS": drop},
+                                  env=env)
+                self.page(door, 1)
+                self.assertEqual("[N]uke" in screen(door), sysop)
+                self.edit(door, 1)
+                if sysop:
+                    door.wait_for("[1..9] to change or [E]nd Editing :")
+                    self.end_editing(door, "q")
+                else:
+                    door.wait_for("You cannot edit this entry since you did not post it!")
+                self.page(door, 1)
+                if "DOORKIT_NAME" in env:
+                    self.add(door, "Wren Nest")
+                    self.saved(door, "Wren Nest")
+                    self.page(door, 2)
+                    self.assertEqual([e["poster"] for e in decode(self.listing_bytes(door))],
+                                     ["Bob Baker", "Olga Wren"])
+                else:
+                    self.assertEqual(self.listing_bytes(door), data)
+                self.quit(door)
+                door.close()
 
 
 class AddTest(EntriesTestCase):
