@@ -91,6 +91,32 @@ class SilentConnectionTest(ServiceTestCase):
         read_until(again, NAME_QUESTION)
         self.browse_and_quit(caller)
 
+    def test_connections_past_the_total_cap_are_refused_and_the_service_stays_within_it(self):
+        port = self.serve("--name-timeout", "30", "--per-address", "3", "--max-connections", "6")
+        silent, refused = [], []
+        # Four loopback addresses, three connections each: twice what the service takes.
+        for host in range(2, 6):
+            for _ in range(3):
+                sock = socket.socket()
+                self.addCleanup(sock.close)
+                sock.bind(("127.0.0.%d" % host, 0))
+                sock.connect(("127.0.0.1", port))
+                sock.settimeout(10)
+                first = sock.recv(4096)
+                (refused if b"Too many callers at once." in first else silent).append(sock)
+        self.assertEqual((len(silent), len(refused)), (6, 6))
+        for sock in refused:
+            self.assertEqual(read_to_end(sock, timeout=10), b"", "closed after its one line")
+        self.assertLessEqual(len(sessions(self.service.pid)), 6)
+        self.assertEqual(self.service_log().count("refused, 6 connections at once already"), 6)
+        # A place given up is free for the next connection.
+        silent.pop().close()
+        deadline = time.time() + 10
+        while len(sessions(self.service.pid)) >= 6 and time.time() < deadline:
+            time.sleep(0.05)
+        again = self.connect(port)
+        read_until(again, NAME_QUESTION)
+
     def test_connection_that_types_without_reading_is_ended_in_time(self):
         # Each key and its Backspace is echoed; with nothing read, the echo cannot hold the
         # connection beyond its time.
