@@ -60,14 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // As the tool imports: converted into stored records, sorted and merged from memory; the
     // decoded entries of the same text must agree with the records.
+    // A text in UTF-8 is read by characters, as the tool decides.
+    const TextListingReading reading{.utf8 = TextListingIsUtf8(textFile.Path())};
     dos::TextReader reader = dos::TextReader::Open(textFile.Path());
-    std::vector<ListingEntry> entries = ConvertTextListing(reader, importTemplate, "Fuzz Poster");
+    std::vector<ListingEntry> entries =
+        ConvertTextListing(reader, importTemplate, "Fuzz Poster", reading);
     reader.Close();
     for (const ListingEntry& entry : entries) CheckEntry(entry);
     if (entries.size() > 300) return 0;
     dos::TextReader again = dos::TextReader::Open(textFile.Path());
     std::vector<ListingRecord> records;
-    ConvertTextListing(again, importTemplate, "Fuzz Poster", records);
+    ConvertTextListing(again, importTemplate, "Fuzz Poster", records, reading);
     again.Close();
     FUZZ_CHECK(records.size() == entries.size());
     for (std::size_t i = 0; i < records.size(); ++i)

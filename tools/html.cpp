@@ -244,7 +244,7 @@ void AddressCell(std::string& out, const ListingRecord& record, const VerifyResu
 void Entry(std::string& out, const ListingRecord& record, const VerifyResults& checked) {
     using namespace entry_offset;
     auto field = [&](std::size_t offset, std::size_t capacity) {
-        return TextView(record.data() + offset, capacity);
+        return WebText(record, offset, capacity);
     };
     out += "<tr><td class=\"n\">";
     out += std::to_string(RecordNumber(record));

@@ -94,7 +94,8 @@ int ImportTextListing(const std::string& dataDirectory, const std::string& templ
         // last import's file is gone, its pages free again, before the converted records take as
         // many.
         dos::RecordFile converted = dos::RecordFile::Create(source.path, kListingEntrySize);
-        ConvertTextListing(*text, importTemplate, posterName, *source.records, !quiet);
+        ConvertTextListing(*text, importTemplate, posterName, *source.records,
+                           {.utf8 = TextListingIsUtf8(textName), .showEntries = !quiet});
         text->Close();
         SortOnScreen(*source.records);
         // Kept for the sysop to look at; the merge takes the sorted entries from memory, so a

@@ -44,15 +44,27 @@ bool ReadImportTemplate(const std::string& fileName, ImportTemplate& importTempl
 // The entry that the template reads from the lines of one entry of a text listing.
 ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
                             const ImportTemplate& importTemplate, std::string_view posterName);
+// How a text listing is read.
+struct TextListingReading {
+    // Its lines are UTF-8: read by characters, converted to code page 437 (see
+    // TextListingIsUtf8), so the template's columns count letters, not bytes.
+    bool utf8 = false;
+    bool showEntries = true; // a "++ Processing" line per entry
+};
+// Whether the text listing is well-formed UTF-8 holding a character beyond ASCII, as today's
+// editors write; a code page 437 listing is read byte for byte as always.
+bool TextListingIsUtf8(const std::string& fileName);
+
 // Converts a whole text listing, showing a line per entry.
 std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
                                              const ImportTemplate& importTemplate,
-                                             std::string_view posterName);
+                                             std::string_view posterName,
+                                             TextListingReading reading = {});
 // The same into stored records, as the import keeps them: as many bytes as the listing file
 // they make, where decoded entries would take about twice as many.
 void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
                         std::string_view posterName, std::vector<ListingRecord>& records,
-                        bool showEntries = true);
+                        TextListingReading reading = {});
 
 // The mark of a comparison and of an exchange of the sort.
 inline constexpr char kCompareMark = '\xC5';

@@ -5,6 +5,7 @@
 
 #include "listing/listing.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "tools/import.h"
 #include "tools/tool_screen.h"
 
@@ -12,6 +13,20 @@ namespace {
 
 // Text listings are read up to this many characters a line.
 constexpr std::size_t kTextLineLength = 80;
+// A UTF-8 character takes up to four bytes.
+constexpr std::size_t kUtf8LineBytes = kTextLineLength * 4;
+// The byte order mark some editors put before a UTF-8 text.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// The next line of a text listing in code page 437, cut at kTextLineLength characters.
+bool ReadListingLine(dos::TextReader& text, bool utf8, std::string& line) {
+    if (!utf8) return text.ReadLine(line, kTextLineLength);
+    if (!text.ReadLine(line, kUtf8LineBytes)) return false;
+    if (line.starts_with(kByteOrderMark)) line.erase(0, kByteOrderMark.size());
+    line = cp437::FromUtf8(line);
+    if (line.size() > kTextLineLength) line.resize(kTextLineLength);
+    return true;
+}
 
 // Where each of the eleven template fields is stored in a record, and its width.
 struct StoredField {
@@ -68,7 +83,7 @@ void RecordFromLines(const std::array<std::string, kMaxEntryLines>& lines,
 // `showEntries`.
 template <typename Take>
 void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
-                     std::string_view posterName, bool showEntries, Take take) {
+                     std::string_view posterName, TextListingReading reading, Take take) {
     console::SetForeground(11);
     console::WriteLine("> Creating a Temporary File from the Textfile- Please Wait..");
     console::SetForeground(15);
@@ -82,7 +97,7 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
     std::string shown;
     for (;;) {
         bool haveFirstLine = false;
-        while (text.ReadLine(lines[0], kTextLineLength)) {
+        while (ReadListingLine(text, reading.utf8, lines[0])) {
             if (!IsCommentLine(lines[0])) {
                 haveFirstLine = true;
                 break;
@@ -91,11 +106,11 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
         // Only comment lines were left (or nothing at all): no entry is made of them.
         if (!haveFirstLine) break;
         for (int n = 1; n < height; ++n) {
-            if (!text.ReadLine(lines[n], kTextLineLength)) lines[n].clear();
+            if (!ReadListingLine(text, reading.utf8, lines[n])) lines[n].clear();
         }
         RecordFromLines(lines, importTemplate, posterName, record);
         take(record);
-        if (!showEntries) continue;
+        if (!reading.showEntries) continue;
         // Made in the same string every time, not a new one per entry.
         shown.assign("++ Processing #");
         shown += std::to_string(++count);
@@ -107,6 +122,25 @@ void ReadTextListing(dos::TextReader& text, const ImportTemplate& importTemplate
 
 } // namespace
 
+bool TextListingIsUtf8(const std::string& fileName) {
+    auto text = dos::TextReader::TryOpen(fileName);
+    if (!text) return false;
+    // Long enough that no line of a listing is cut inside a character.
+    constexpr std::size_t kLookedAt = 64 * 1024;
+    bool beyondAscii = false;
+    std::string line;
+    while (text->ReadLine(line, kLookedAt)) {
+        if (cp437::IsUtf8BeyondAscii(line)) {
+            beyondAscii = true;
+        } else if (std::any_of(line.begin(), line.end(), [](char c) { return c & 0x80; })) {
+            text->Close();
+            return false; // a byte of code page 437
+        }
+    }
+    text->Close();
+    return beyondAscii;
+}
+
 ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines,
                             const ImportTemplate& importTemplate, std::string_view posterName) {
     ListingRecord record{};
@@ -116,20 +150,21 @@ ListingEntry EntryFromLines(const std::array<std::string, kMaxEntryLines>& lines
 
 std::vector<ListingEntry> ConvertTextListing(dos::TextReader& text,
                                              const ImportTemplate& importTemplate,
-                                             std::string_view posterName) {
+                                             std::string_view posterName,
+                                             TextListingReading reading) {
     std::vector<ListingEntry> entries;
-    ReadTextListing(text, importTemplate, posterName, true,
+    ReadTextListing(text, importTemplate, posterName, reading,
                     [&](const ListingRecord& record) { entries.push_back(DecodeEntry(record)); });
     return entries;
 }
 
 void ConvertTextListing(dos::TextReader& text, const ImportTemplate& importTemplate,
                         std::string_view posterName, std::vector<ListingRecord>& records,
-                        bool showEntries) {
+                        TextListingReading reading) {
     records.clear();
     // Room for a full listing up front: pages not written to take no memory, and the records
     // are not copied to ever larger blocks as they come.
     records.reserve(static_cast<std::size_t>(kMaxEntries) + 1);
-    ReadTextListing(text, importTemplate, posterName, showEntries,
+    ReadTextListing(text, importTemplate, posterName, reading,
                     [&](const ListingRecord& record) { records.push_back(record); });
 }

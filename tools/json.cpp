@@ -1,6 +1,7 @@
 // JSON: the listing as a JSON array for the sysop's own scripts and pages, one object an entry
-// with fixed keys, strings in UTF-8. Every byte of a text is kept, so the file reads back as the
-// listing field for field, and any byte the listing holds still gives valid JSON. The internet
+// with fixed keys, strings in UTF-8. Every byte of a text but its trailing blanks is kept, so the
+// file reads back as the listing field for field, and any byte the listing holds still gives
+// valid JSON. The internet
 // addresses found in an entry's texts follow its fields, for scripts that call or link them, each
 // with what VERIFY last learnt of it when it has called it.
 #include "listing/addresses.h"
@@ -50,7 +51,7 @@ void Entry(std::string& out, const ListingRecord& record, bool first,
         out += ",\"";
         out += key;
         out += "\":";
-        AppendJsonString(out, TextView(record.data() + offset, capacity));
+        AppendJsonString(out, WebText(record, offset, capacity));
     };
     out += first ? "\n{\"number\":" : ",\n{\"number\":";
     out += std::to_string(RecordNumber(record));
@@ -63,11 +64,11 @@ void Entry(std::string& out, const ListingRecord& record, bool first,
     text("hours", kHours, kHoursWidth);
     text("networks", kNetworks, kNetworksWidth);
     out += ",\"comments\":[";
-    AppendJsonString(out, TextView(record.data() + kComment1, kCommentWidth));
+    AppendJsonString(out, WebText(record, kComment1, kCommentWidth));
     out += ',';
-    AppendJsonString(out, TextView(record.data() + kComment2, kCommentWidth));
+    AppendJsonString(out, WebText(record, kComment2, kCommentWidth));
     out += ',';
-    AppendJsonString(out, TextView(record.data() + kComment3, kCommentWidth));
+    AppendJsonString(out, WebText(record, kComment3, kCommentWidth));
     out += ']';
     text("poster", kPoster, kPosterWidth);
     Addresses(out, record, checked);

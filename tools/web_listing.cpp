@@ -88,6 +88,11 @@ int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& crit
     return kToolDone;
 }
 
+std::string_view WebText(const ListingRecord& record, std::size_t offset, std::size_t capacity) {
+    std::string_view text = TextView(record.data() + offset, capacity);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
 namespace {
 
 // Which bytes a format does not write as they are: those above 127 (UTF-8 takes more), the

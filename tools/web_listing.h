@@ -28,6 +28,10 @@ struct WebForm {
 int WriteWebListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
                     const std::string& outputName, const WebForm& form);
 
+// A text field as both forms show it: without trailing blanks, which a template import leaves
+// when it reads a fixed-width column whole ("North Star BBS" and sixteen blanks).
+std::string_view WebText(const ListingRecord& record, std::size_t offset, std::size_t capacity);
+
 // A code page 437 text as UTF-8 HTML text: &, <, >, " and ' as character references, control
 // bytes (0-31, 127) left out, so no text can add markup to the page.
 void AppendHtmlText(std::string& out, std::string_view text);

@@ -247,6 +247,24 @@ class ToolImportTest(unittest.TestCase):
         self.assertEqual([(e["number"], e["name"]) for e in decode(self.listing())],
                          [(1, "Alpha"), (2, "Beta"), (3, "Gamma")])
 
+    def test_utf8_text_listing_imports_by_characters_in_code_page_437(self):
+        self.dir.write("my.templ", b"BBSNAME:01-01#30\r\nSYSOPNAME:01-32#20\r\n"
+                                   b"LOCATION:02-01#18\r\nNUMBER:02-20#15\r\nCOMMENTS1:03-05#60\r\n")
+        # The columns count letters: each field starts where the template says.
+        text = ("Caf\u00e9 Z\u00fcrich BBS                Zo\u00eb M\u00fcller\r\n"
+                "Z\u00fcrich, CH         555 0101\r\n"
+                "    \u20ac5 a month, Gr\u00fc\u00dfe\r\n")
+        self.dir.write("utf8.txt", text.encode("utf-8"))
+        status, out, err = run_kit(self.dir.path, "IMPORT", "my.templ", "utf8.txt", "/P=x")
+        self.assertEqual(status, 0, err)
+        entry = decode(self.listing())[0]
+        cp437 = {k: v.encode("latin-1").decode("cp437") for k, v in entry.items() if k != "number"}
+        self.assertEqual((cp437["name"], cp437["sysop"], cp437["location"], cp437["phone"]),
+                         ("Caf\u00e9 Z\u00fcrich BBS".ljust(30), "Zo\u00eb M\u00fcller",
+                          "Z\u00fcrich, CH".ljust(18), "5550101"))
+        # The euro sign has no code page 437 form.
+        self.assertEqual(cp437["comment1"], "?5 a month, Gr\u00fc\u00dfe")
+
     def test_quiet_import_shows_only_its_summary_lines(self):
         def per_entry(line):
             return line.startswith("++ Processing #") or line.endswith(" saved to file!")

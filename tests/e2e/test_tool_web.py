@@ -354,6 +354,18 @@ class WebListingTest(unittest.TestCase):
         self.assertEqual(jq.stdout.decode().splitlines(),
                          ["%s %s %d %s" % a for row in ADDRESSES for a in row])
 
+    def test_trailing_blanks_of_a_template_import_are_left_out(self):
+        # A template reads its columns whole: the stored texts end in blanks.
+        self.dir.write("QUILLARD.BBS", encode(1, name=b"North Star BBS".ljust(30),
+                                              location=b"  Fargo, ND  ", comment1=b"Hi" + b" " * 58))
+        self.make("JSON", "list.json")
+        got = json.loads(self.dir.read("list.json"))[0]
+        self.assertEqual((got["name"], got["location"], got["comments"]),
+                         ("North Star BBS", "  Fargo, ND", ["Hi", "", ""]))
+        page = self.dir.read(self.page())
+        self.assertIn(b">North Star BBS</td>", page)
+        self.assertIn(b">  Fargo, ND</td>", page)
+
     # --- selection, replacement, failures ---------------------------------------------------
 
     def listing_names(self, *more):

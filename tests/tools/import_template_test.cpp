@@ -164,4 +164,55 @@ TEST(ImportConvert, ShowsALinePerEntry) {
     EXPECT_NE(out.find("++ Processing #2: Beta"), std::string::npos);
 }
 
+TEST(ImportConvert, AUtf8ListingIsReadByCharactersInCodePage437) {
+    console::StartForTest("");
+    // The columns of a template count letters: "Café Zürich BBS" takes 15 of them in UTF-8 as in
+    // code page 437, and the sysop's column starts after them either way.
+    const std::string utf8 = "Caf\xC3\xA9 Z\xC3\xBCrich BBS Zo\xC3\xAB\r\n"
+                             "\xC5\x81\xC3\xB3"
+                             "d\xC5\xBA BBS        Al\r\n";
+    const std::string cp437 = "Caf\x82 Z\x81rich BBS Zo\x89\r\n"
+                              "?\xA2"
+                              "d? BBS        Al\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8", utf8, true},
+        {"UTF-8 after a byte order mark", "\xEF\xBB\xBF" + utf8, true},
+        {"code page 437, read byte for byte", cp437, false},
+        {"plain ASCII", "Plain Board     Al\r\n", false},
+        // Valid UTF-8 but for one byte: code page 437 all through, as the bytes stand.
+        {"one stray byte",
+         utf8 + "Stra\x94"
+                "e\r\n",
+         false},
+    };
+    ScratchDir dir;
+    ImportTemplate t;
+    t.fields[0] = {1, 1, 15};
+    t.fields[1] = {1, 17, 5};
+    t.entryHeight = 1;
+    for (const Case& c : cases) {
+        dir.Write("list.txt", c.text);
+        const bool utf8 = TextListingIsUtf8(dir / "list.txt");
+        EXPECT_EQ(utf8, c.utf8) << c.what;
+        dos::TextReader reader = dos::TextReader::Open(dir / "list.txt");
+        std::vector<ListingEntry> entries = ConvertTextListing(reader, t, "X", {.utf8 = utf8});
+        // The code page 437 form of the same listing gives the same entries.
+        if (!c.utf8 && c.text != cp437) continue;
+        ASSERT_EQ(entries.size(), 2u) << c.what;
+        EXPECT_EQ(entries[0].name, "Caf\x82 Z\x81rich BBS") << c.what;
+        EXPECT_EQ(entries[0].sysop, "Zo\x89") << c.what;
+        // Letters the code page lacks are "?", and the columns after them stay in place.
+        EXPECT_EQ(entries[1].name, "?\xA2"
+                                   "d? BBS       ")
+            << c.what;
+        EXPECT_EQ(entries[1].sysop, "Al") << c.what;
+    }
+    EXPECT_FALSE(TextListingIsUtf8(dir / "missing.txt"));
+}
+
 } // namespace
