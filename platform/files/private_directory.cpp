@@ -1,8 +1,10 @@
 // The private directory: made by mkdtemp (0700, a name no one could have taken first), checked
 // to be this user's own directory, and removed with its contents however the work in it ended.
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,33 @@
 namespace dos {
 namespace {
 
+constexpr std::string_view kPrefix = "quillard-";
+
+// The directories under `parent` that killed programs of this user left (their process is gone:
+// SIGKILL runs no destructor), so that they do not pile up in the temporary directory.
+void RemoveLeftBehind(const std::string& parent) {
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(parent.empty() ? "." : parent, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + kPrefix.size(), nullptr, 10);
+        struct stat st {};
+        if (pid <= 0 || ::lstat(entry.path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid()) {
+            continue;
+        }
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code ignored;
+        std::filesystem::remove_all(entry.path(), ignored);
+    }
+}
+
 // A fresh directory under `parent` (ending in "/" or empty), or empty when none can be made.
+// Its name carries the process id, for RemoveLeftBehind.
 std::string MakeUnder(std::string parent, int& err) {
-    std::string pattern = parent + "quillard-XXXXXX";
+    RemoveLeftBehind(parent);
+    std::string pattern = parent + std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
         err = errno;
         return {};

@@ -12,6 +12,7 @@ class PrivateDirectory {
     // A fresh 0700 directory under the system's temporary directory (TMPDIR, else /tmp), whose
     // sticky bit keeps other users from renaming it away; where none can be made there, under
     // `fallback` (a directory, or empty for the current one). A run-time error when neither can.
+    // Those that killed programs of this user left there are removed first.
     static PrivateDirectory Make(std::string_view fallback);
 
     PrivateDirectory(PrivateDirectory&& other) noexcept;

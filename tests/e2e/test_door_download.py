@@ -291,7 +291,7 @@ class LocalModeTest(DownloadTestCase):
         self.assertIn("BBS Listing file to be transferred: BBSLIST.ZIP", shown)
         # zip names its archive itself: the path shown is the file as it is, in the download's
         # private directory.
-        path = re.search(r"The file to send is\n(/\S+/quillard-\w+/BBSLIST\.zip)\n", shown)
+        path = re.search(r"The file to send is\n(/\S+/quillard-[\w-]+/BBSLIST\.zip)\n", shown)
         self.assertTrue(path, shown)
         path = path.group(1)
         self.assertEqual(os.stat(os.path.dirname(path)).st_mode & 0o777, 0o700)

@@ -6,6 +6,7 @@ made sent. Needs root to be two users."""
 
 import glob
 import os
+import shutil
 import signal
 import subprocess
 import sys
@@ -86,6 +87,15 @@ class SharedDownloadTest(SharedDirectory):
         with open(script, "w") as f:
             f.write('stat -c "%%a %%u %%n" . "$1" > %s/seen\n' % probe)
         os.chmod(script, 0o755)
+        # What a killed door left (its process is gone), and a directory of a running one.
+        gone = subprocess.Popen(["true"])
+        gone.wait()
+        left = os.path.join(self.tmp, "quillard-%d-AbCdEf" % gone.pid)
+        running = os.path.join(self.tmp, "quillard-%d-GhIjKl" % os.getpid())
+        for directory in (left, running):
+            os.mkdir(directory, 0o700)
+            open(os.path.join(directory, "BBSLIST.LST"), "w").close()
+            os.chown(directory, RUNNER, GROUP)
         door = self.door_with(ZIP + "#Probe\r\n@/bin/sh %s\r\n" % script)
         door.send("d")
         door.wait_for("Choose a Archive Format or [N]one:")
@@ -99,7 +109,8 @@ class SharedDownloadTest(SharedDirectory):
             directory, archive = [line.split() for line in f.read().splitlines()]
         self.assertEqual(directory[:2], ["700", str(RUNNER)])
         self.assertEqual(archive[2], "BBSLIST.zip")
-        self.assertEqual(self.private_directories(), [], "gone after the download")
+        self.assertEqual(self.private_directories(), [running], "gone after the download")
+        shutil.rmtree(running)
         # Nothing of the download in the data directory either.
         self.assertEqual(sorted(n for n in os.listdir(self.data) if n.upper().startswith("BBSLIST")),
                          [])
