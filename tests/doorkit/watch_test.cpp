@@ -8,6 +8,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
@@ -38,11 +39,26 @@ TEST_F(WatchTest, InactivityBeepsThenEndsWithCode3) {
     EXPECT_NE(caller.find("\a\a\a"), std::string::npos);
 }
 
+// Waits until `fd` has given `text`, or a few seconds have passed; what it gave.
+std::string ReadUntil(int fd, std::string_view text) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
+}
+
 TEST_F(WatchTest, AKeyRestartsTheInactivityTime) {
     ::setenv("DOORKIT_IDLE", "2", 1);
     StartKit();
+    // The key comes with the first beep, half the limit gone.
     std::thread typist([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+        ReadUntil(caller_[0], "\a");
         Type("k");
     });
     EXPECT_EQ(ReadKey(), 'k');
@@ -157,10 +173,7 @@ TEST_F(WatchTest, APseudoTerminalLink) {
     EXPECT_EQ(ReadKey(), '\r');
     EXPECT_EQ(ReadKey(), '\x03');
     WriteText(0, 7, 0, "a\nb");
-    char buffer[64];
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0), "\x1b[0;0;37;40ma\nb");
+    EXPECT_EQ(ReadUntil(master, "a\nb"), "\x1b[0;0;37;40ma\nb");
     ::close(master);
     EXPECT_EQ(EndStatus([] { ReadKey(); }), 1);
     Init();

@@ -11,7 +11,7 @@ import unittest
 
 from harness import ScratchDir, Terminal, launched, program, run_plain
 from tool_support import (ListingLock, add_entry_in_place, decode, door_save, encode, run_kit,
-                          run_kit_on_terminal)
+                          run_kit_on_terminal, wait_for_lock_wait, wait_for_signal_taken)
 
 TEMPLATE = (b"; where each field stands\r\n"
             b"BBSNAME:01-01#30\r\n"
@@ -239,7 +239,7 @@ class ToolImportTest(unittest.TestCase):
             proc = subprocess.Popen([program("quillkit"), "IMPORT", "QUILLARD", "other.bbs", "/P=X"],
                                     cwd=self.dir.path, env={"QUILLARD": self.dir.path},
                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-            time.sleep(0.3)
+            wait_for_lock_wait(proc, self.dir.path)
             add_entry_in_place(self.dir.path, "Gamma")
         out, err = proc.communicate(timeout=60)
         status = proc.returncode
@@ -303,9 +303,9 @@ class ToolImportTest(unittest.TestCase):
                     proc = subprocess.Popen([program("quillkit")] + args, cwd=self.dir.path,
                                             env={"QUILLARD": self.dir.path},
                                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-                    time.sleep(0.3)
+                    wait_for_lock_wait(proc, self.dir.path)
                     proc.send_signal(signal.SIGINT)
-                    time.sleep(0.1)
+                    wait_for_signal_taken(proc, signal.SIGINT)
                 out, err = proc.communicate(timeout=60)
                 self.assertEqual(proc.returncode, 255, err)
                 self.assertTrue(out.endswith(b"^C\n"), out[-200:])

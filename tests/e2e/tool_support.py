@@ -109,6 +109,37 @@ def door_save(data_dir, name, hold=0.0, **fields):
         add_entry_in_place(data_dir, name, hold, **fields)
 
 
+def wait_for_lock_wait(proc, data_dir, timeout=20):
+    """Waits until `proc` has opened the listing's lock file: held by the test, it then waits
+    for the lock, since nothing else opens that file."""
+    lock = os.path.realpath(os.path.join(data_dir, "QUILLARD.LCK"))
+    fds = "/proc/%d/fd" % proc.pid
+    deadline = time.time() + timeout
+    while time.time() < deadline and proc.poll() is None:
+        for fd in os.listdir(fds):
+            try:
+                if os.readlink(os.path.join(fds, fd)) == lock:
+                    return
+            except OSError:
+                pass  # closed meanwhile
+        time.sleep(0.01)
+    raise AssertionError("process %d never waited for the listing's lock" % proc.pid)
+
+
+def wait_for_signal_taken(proc, signum, timeout=20):
+    """Waits until the signal sent to `proc` is no longer pending: its handler has run."""
+    bit = 1 << (signum - 1)
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        with open("/proc/%d/status" % proc.pid) as status:
+            pending = [int(line.split()[1], 16) for line in status
+                       if line.startswith(("SigPnd:", "ShdPnd:"))]
+        if not any(mask & bit for mask in pending):
+            return
+        time.sleep(0.01)
+    raise AssertionError("signal %d still pending for process %d" % (signum, proc.pid))
+
+
 def add_entry_in_place(data_dir, name, hold=0.0, **fields):
     """The door's save with the lock already held by the caller."""
     listing = os.path.join(data_dir, "QUILLARD.BBS")
