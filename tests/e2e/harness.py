@@ -22,6 +22,9 @@ import time
 import pyte
 import pyte.graphics
 
+import records
+from records import ENTRY_SIZE
+
 # pyte 0.8.0 keeps no blink attribute. BBS screens never strike text through, so the harness
 # records SGR 5 (blink on) and 25 (blink off) in the strikethrough flag instead.
 pyte.graphics.TEXT[5] = "+strikethrough"
@@ -271,17 +274,6 @@ def run_plain(argv, stdin=b"", env=None, cwd=None, timeout=30):
 
 # --- the door --------------------------------------------------------------------------------
 
-ENTRY_SIZE = 452
-_ENTRY_TEXTS = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
-                ("baud", 20), ("hours", 20), ("networks", 60)]
-
-
-def _text_field(value, capacity):
-    value = value.encode("cp437") if isinstance(value, str) else value
-    value = value[:capacity]
-    return bytes([len(value)]) + value + b"\0" * (capacity - len(value))
-
-
 def read_log(directory, name):
     """The text of an error log ("QUILL001.ERR") in `directory`, or None when there is none."""
     path = os.path.join(directory, name)
@@ -294,15 +286,7 @@ def read_log(directory, name):
 def entry_record(number, name, poster="", comments=(), **fields):
     """One 452-byte listing record; `fields` are sysop, location, phone, software, baud, hours,
     networks (texts, code page 437)."""
-    record = struct.pack("<h", number) + _text_field(name, 30)
-    for field, capacity in _ENTRY_TEXTS[1:]:
-        record += _text_field(fields.get(field, ""), capacity)
-    comments = list(comments) + ["", "", ""]
-    for comment in comments[:3]:
-        record += _text_field(comment, 60)
-    record += _text_field(poster, 35)
-    assert len(record) == ENTRY_SIZE
-    return record
+    return records.encode(number, name=name, poster=poster, comments=comments, **fields)
 
 
 def sample_records(count):

@@ -10,15 +10,15 @@ import argparse
 import os
 import random
 import signal
-import struct
 import subprocess
 import sys
 import threading
 import time
 
+import records
 from harness import ScratchDir, Terminal, dorinfo, program, run_plain
+from records import ENTRY_SIZE
 
-ENTRY_SIZE = 452
 SAVED = b"Entry has been saved to File.."
 MOVED = b"was changed by another caller meanwhile"
 LISTED = b"is already listed here!"
@@ -29,35 +29,15 @@ SURE = "Are you SURE about this? (Y/N)"
 SANITIZER_MARKS = (b"AddressSanitizer", b"UndefinedBehaviorSanitizer", b"runtime error:",
                    b"LeakSanitizer")
 
-_FIELDS = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
-           ("baud", 20), ("hours", 20), ("networks", 60), ("comment1", 60), ("comment2", 60),
-           ("comment3", 60), ("poster", 35)]
-
-
 # --- the listing and its rules ------------------------------------------------------------------
 
 def decode(data):
     """The whole records of a listing-format file as dicts (texts as latin-1 str)."""
-    out = []
-    for at in range(0, len(data) - len(data) % ENTRY_SIZE, ENTRY_SIZE):
-        record = data[at:at + ENTRY_SIZE]
-        entry = {"number": struct.unpack("<h", record[:2])[0]}
-        offset = 2
-        for field, capacity in _FIELDS:
-            length = min(record[offset], capacity)
-            entry[field] = record[offset + 1:offset + 1 + length].decode("latin-1")
-            offset += capacity + 1
-        out.append(entry)
-    return out
+    return records.decode(data, codec="latin-1")
 
 
 def encode(number, name, poster="", **fields):
-    out = struct.pack("<h", number)
-    values = dict(fields, name=name, poster=poster)
-    for field, capacity in _FIELDS:
-        value = values.get(field, "").encode("latin-1")[:capacity]
-        out += bytes([len(value)]) + value + b"\0" * (capacity - len(value))
-    return out
+    return records.encode(number, codec="latin-1", name=name, poster=poster, **fields)
 
 
 def name_key(name):

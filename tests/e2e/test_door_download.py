@@ -6,14 +6,14 @@ import os
 import re
 import select
 import shutil
-import struct
 import subprocess
 import tempfile
 import time
 import unittest
 import zipfile
 
-from harness import ENTRY_SIZE, Door, SOURCE_DIR, dorinfo
+from harness import Door, SOURCE_DIR, dorinfo
+from records import decode as entries
 
 MAKER = "Created by QUILLARD.EXE v3.30 - the Quillard Team"
 ZMODEM = "#Zmodem\r\n@sz\r\n"
@@ -27,23 +27,6 @@ ERROR_COLOUR = (14, 5)  # yellow on magenta, the default error-message colour
 def sample_listing():
     with open(os.path.join(SOURCE_DIR, "sample", "QUILLARD.BBS"), "rb") as f:
         return f.read()
-
-
-def entries(listing):
-    """The entries of listing bytes as dicts of code page 437 texts."""
-    names = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
-             ("baud", 20), ("hours", 20), ("networks", 60), ("comment1", 60), ("comment2", 60),
-             ("comment3", 60), ("poster", 35)]
-    result = []
-    for at in range(0, len(listing), ENTRY_SIZE):
-        record = listing[at:at + ENTRY_SIZE]
-        entry, offset = {"number": struct.unpack("<h", record[:2])[0]}, 2
-        for name, capacity in names:
-            length = min(record[offset], capacity)
-            entry[name] = record[offset + 1:offset + 1 + length].decode("cp437")
-            offset += capacity + 1
-        result.append(entry)
-    return result
 
 
 def listing_text(selected, bbs="QUILL POINT BBS"):

@@ -5,32 +5,14 @@ and the lock that another node holds too long."""
 
 import fcntl
 import os
-import struct
 import unittest
 
 from harness import Door, dorinfo, entry_record
+from records import decode
 from test_door_drop_files import door_sys
 
-ENTRY_SIZE = 452
 # The default colours.
 REGULAR, HIGHLIGHTED, PROMPTED, ERROR = (2, 0), (15, 4), (15, 1), (14, 5)
-
-_FIELDS = [("name", 2, 30), ("sysop", 33, 30), ("location", 64, 30), ("phone", 95, 13),
-           ("software", 109, 20), ("baud", 130, 20), ("hours", 151, 20), ("networks", 172, 60),
-           ("comment1", 233, 60), ("comment2", 294, 60), ("comment3", 355, 60), ("poster", 416, 35)]
-
-
-def decode(data):
-    """The listing's records as dicts: number and every text field."""
-    entries = []
-    for at in range(0, len(data) - len(data) % ENTRY_SIZE, ENTRY_SIZE):
-        record = data[at:at + ENTRY_SIZE]
-        entry = {"number": struct.unpack("<h", record[:2])[0]}
-        for field, offset, capacity in _FIELDS:
-            length = min(record[offset], capacity)
-            entry[field] = record[offset + 1:offset + 1 + length].decode("cp437")
-        entries.append(entry)
-    return entries
 
 
 def numbered(data):

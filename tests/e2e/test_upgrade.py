@@ -7,6 +7,7 @@ import subprocess
 import threading
 import unittest
 
+import records
 from harness import ScratchDir, Terminal, dorinfo, program, run_plain
 from tool_support import ListingLock
 
@@ -33,12 +34,7 @@ def old_record(converter, n):
 
 def entries(data):
     """(number, name, phone, poster) of each 452-byte record."""
-    out = []
-    for at in range(0, len(data), 452):
-        rec = data[at:at + 452]
-        text = lambda off: rec[off + 1:off + 1 + rec[off]].decode("cp437")
-        out.append((struct.unpack("<h", rec[:2])[0], text(2), text(95), text(416)))
-    return out
+    return [(e["number"], e["name"], e["phone"], e["poster"]) for e in records.decode(data)]
 
 
 class ConverterTest(unittest.TestCase):

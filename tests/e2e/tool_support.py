@@ -4,17 +4,15 @@ file, fsync, rename)."""
 
 import fcntl
 import os
-import struct
 import time
 
+import records
 from harness import Terminal, program, run_plain
 
 FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "fixtures", "tools")
 
 # (field, capacity) of a ListingEntry after its 16-bit number.
-FIELDS = [("name", 30), ("sysop", 30), ("location", 30), ("phone", 13), ("software", 20),
-          ("baud", 20), ("hours", 20), ("networks", 60), ("comment1", 60), ("comment2", 60),
-          ("comment3", 60), ("poster", 35)]
+FIELDS = records.TEXT_FIELDS
 
 
 def fixture(name):
@@ -24,28 +22,12 @@ def fixture(name):
 
 def encode(number=0, **fields):
     """A 452-byte ListingEntry; texts are code page 437 bytes (str is taken as latin-1 bytes)."""
-    out = struct.pack("<h", number)
-    for field, capacity in FIELDS:
-        value = fields.get(field, b"")
-        if isinstance(value, str):
-            value = value.encode("latin-1")
-        value = value[:capacity]
-        out += bytes([len(value)]) + value + b"\0" * (capacity - len(value))
-    return out
+    return records.encode(number, codec="latin-1", **fields)
 
 
 def decode(data):
-    """Every record of a listing-format file as a dict (texts as latin-1 str)."""
-    out = []
-    for at in range(0, len(data) - len(data) % 452, 452):
-        record = data[at:at + 452]
-        entry = {"number": struct.unpack("<h", record[:2])[0]}
-        offset = 2
-        for field, capacity in FIELDS:
-            entry[field] = record[offset + 1:offset + 1 + record[offset]].decode("latin-1")
-            offset += capacity + 1
-        out.append(entry)
-    return out
+    """Every whole record of a listing-format file as a dict (texts as latin-1 str)."""
+    return records.decode(data, codec="latin-1")
 
 
 def name_key(name):
