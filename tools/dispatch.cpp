@@ -51,6 +51,11 @@ const ToolCommand* CommandOfCode(std::uint8_t code) {
 
 } // namespace
 
+bool IsToolOption(std::string_view parameter) {
+    bool marked = parameter.size() >= 2 && (parameter[0] == '/' || parameter[0] == '-');
+    return marked && (parameter.size() == 2 || parameter[2] == '=');
+}
+
 std::uint8_t CommandCodeFor(std::string_view commandWord) {
     std::uint8_t code = kUsageCode;
     for (const ToolCommand* command : kToolCommands) {
@@ -65,7 +70,9 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments) {
     run.CommandWord = parameter(0);
     NormalizeDirectory(run.CommandWord);
     run.TextName = parameter(1);
-    run.SearchFileName = arguments.size() < 3 ? std::string(kDefaultSearchFile) : parameter(2);
+    // "HTML page.html /B=..." names no search file.
+    const bool searchFileGiven = arguments.size() >= 3 && !IsToolOption(arguments[2]);
+    run.SearchFileName = searchFileGiven ? parameter(2) : std::string(kDefaultSearchFile);
     // The first three characters are meant to be "/P=" but are not looked at.
     std::string poster = parameter(3);
     run.PosterName = UpperCopy(poster.size() > 3 ? poster.substr(3) : "");
@@ -85,13 +92,10 @@ ListingSelection ReadSearchCriteria(const std::string& searchFileName) {
 
 std::optional<std::string> ToolOption(const ToolRun& run, char letter) {
     for (const std::string& parameter : run.Parameters) {
-        bool marked = parameter.size() >= 2 && (parameter[0] == '/' || parameter[0] == '-');
-        if (!marked || std::toupper(static_cast<unsigned char>(parameter[1])) !=
-                           std::toupper(static_cast<unsigned char>(letter))) {
-            continue;
+        if (IsToolOption(parameter) && std::toupper(static_cast<unsigned char>(parameter[1])) ==
+                                           std::toupper(static_cast<unsigned char>(letter))) {
+            return parameter.size() == 2 ? std::string() : parameter.substr(3);
         }
-        if (parameter.size() == 2) return std::string();
-        if (parameter[2] == '=') return parameter.substr(3);
     }
     return std::nullopt;
 }

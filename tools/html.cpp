@@ -7,6 +7,7 @@
 
 #include "listing/addresses.h"
 #include "listing/listing.h"
+#include "platform/cp437.h"
 #include "tools/tool.h"
 #include "tools/verify_results.h"
 #include "tools/web_listing.h"
@@ -188,15 +189,22 @@ std::string Today() {
     return text;
 }
 
-void Begin(std::string& out, long entries, const ColorScheme& scheme) {
+void Begin(std::string& out, long entries, const ColorScheme& scheme, std::string_view bbsName) {
     const std::string today = Today();
     const std::string count = std::to_string(entries) + (entries == 1 ? " entry" : " entries");
+    // "North Star BBS: BBS Listing", the name made safe as every text of the page is.
+    std::string heading;
+    if (!bbsName.empty()) {
+        AppendHtmlText(heading, bbsName);
+        heading += ": ";
+    }
+    heading += "BBS Listing";
     out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta name=\"generator\" content=\"QUILLKIT ";
     out += kToolVersion;
-    out += "\">\n<title>BBS Listing (" + count + ")</title>\n<style>\n" + Stylesheet(scheme) +
-           "</style>\n</head>\n<body>\n<h1>BBS Listing <small>" + count +
+    out += "\">\n<title>" + heading + " (" + count + ")</title>\n<style>\n" + Stylesheet(scheme) +
+           "</style>\n</head>\n<body>\n<h1>" + heading + " <small>" + count +
            ", made <time datetime=\"" + today + "\">" + today + "</time></small></h1>\n" +
            "<p id=\"filterbar\" hidden><label for=\"filter\">Filter</label> "
            "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\"> "
@@ -280,7 +288,7 @@ void End(std::string& out) {
 } // namespace
 
 int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
-                     const std::string& pageName) {
+                     const std::string& pageName, const std::string& bbsName) {
     ColorScheme scheme =
         ReadColorScheme(dos::JoinPath(dataDirectory, kColorFileName)).value_or(kDoorDefaultColors);
     const VerifyResults checked = ReadVerifyResults(dataDirectory);
@@ -288,7 +296,7 @@ int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& cri
         .title = "CREATING BBS LISTING WEB PAGE",
         .madeText = "Web Page",
         .countFirst = true,
-        .begin = [&](std::string& out, long entries) { Begin(out, entries, scheme); },
+        .begin = [&](std::string& out, long entries) { Begin(out, entries, scheme, bbsName); },
         .entry =
             [&](std::string& out, const ListingRecord& record, long before) {
                 if (before > 0 && before % kRowsPerGroup == 0) out += "</tbody>\n<tbody>\n";
@@ -303,7 +311,11 @@ namespace {
 
 int RunHtml(const ToolRun& run) {
     ListingSelection selection = ReadSearchCriteria(run.SearchFileName);
-    return WriteHtmlListing(run.DataDirectory, selection.Criteria, selection.ListAll, run.TextName);
+    // Typed on today's terminals in UTF-8; the page's texts are code page 437 until written.
+    std::string bbsName = ToolOption(run, 'B').value_or("");
+    if (cp437::IsUtf8BeyondAscii(bbsName)) bbsName = cp437::FromUtf8(bbsName);
+    return WriteHtmlListing(run.DataDirectory, selection.Criteria, selection.ListAll, run.TextName,
+                            bbsName);
 }
 
 } // namespace

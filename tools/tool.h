@@ -75,6 +75,8 @@ ToolRun ReadToolParameters(const std::vector<std::string>& arguments);
 std::uint8_t CommandCodeFor(std::string_view commandWord);
 // Reads the search file, named as typed relative to the current directory (not the data one).
 ListingSelection ReadSearchCriteria(const std::string& searchFileName);
+// A parameter of the form "/X=value", "-X=value", "/X" or "-X".
+bool IsToolOption(std::string_view parameter);
 // The value of a "/X=value" or "-X=value" parameter after the command word (the letter in either
 // case, the value as typed), or of a bare "/X" or "-X" (an empty value); nullopt when absent.
 std::optional<std::string> ToolOption(const ToolRun& run, char letter);
@@ -105,9 +107,10 @@ int RenumberListing(const std::string& dataDirectory);
 // `quiet` (/Q) leaves out the lines shown per entry.
 int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
                   const std::string& sourceName, const std::string& posterName, bool quiet = false);
-// HTML: the entries LISTING would write as one self-contained web page, without the posters.
+// HTML: the entries LISTING would write as one self-contained web page, without the posters;
+// `bbsName` (/B=, code page 437), when not empty, heads its title and heading.
 int WriteHtmlListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
-                     const std::string& pageName);
+                     const std::string& pageName, const std::string& bbsName = {});
 // JSON: the same entries as a JSON array, posters included.
 int WriteJsonListing(const std::string& dataDirectory, const SearchCriteria& criteria, bool listAll,
                      const std::string& fileName);

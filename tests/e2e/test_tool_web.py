@@ -166,6 +166,24 @@ class WebListingTest(unittest.TestCase):
         for entry in ENTRIES:
             self.assertNotIn(entry["poster"], source)
 
+    def test_bbs_name_heads_the_title_and_heading(self):
+        cases = [([], "BBS Listing"),
+                 (["/B=North Star BBS"], "North Star BBS: BBS Listing"),
+                 # Typed in UTF-8; markup in it stays text.
+                 (["-b=Caf\u00e9 <b>Nord</b>"], "Caf\u00e9 <b>Nord</b>: BBS Listing"),
+                 (["/B="], "BBS Listing")]
+        with Browser() as browser:
+            for more, heading in cases:
+                with self.subTest(more=more):
+                    driver = browser.open(self.page(*more))
+                    self.assertEqual(driver.title, heading + " (6 entries)")
+                    h1 = driver.find_element(By.TAG_NAME, "h1")
+                    self.assertTrue(h1.text.startswith(heading + " 6 entries, made "), h1.text)
+                    self.assertEqual(
+                        driver.execute_script("return document.querySelectorAll('h1 b').length"), 0)
+                    # Every entry still: no search file was taken from the option.
+                    self.assertEqual(len(driver.execute_script(ROW_CELLS)), 6)
+
     def test_colours_of_the_colour_file(self):
         # number 14 (yellow on black), name 31 (white on blue), phone 79 (white on red),
         # location 200 (blinking: shown as 72, dark grey on red), title 2 (green on black).

@@ -49,6 +49,12 @@ TEST(ToolDispatch, Parameters) {
 
     run = ReadToolParameters({"listing", "", "My.Sch"});
     EXPECT_EQ(run.SearchFileName, "My.Sch");
+    // An option in the search file's place names none; a path is still a search file.
+    for (const char* third : {"/B=North Star", "-b=x", "/Q"}) {
+        EXPECT_EQ(ReadToolParameters({"html", "p.html", third}).SearchFileName, "sniggle.sht")
+            << third;
+    }
+    EXPECT_EQ(ReadToolParameters({"html", "p.html", "/srv/a.sht"}).SearchFileName, "/srv/a.sht");
 
     struct Case {
         std::string parameter, poster;
