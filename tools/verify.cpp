@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -41,12 +42,25 @@ struct Checked {
     std::size_t Probe = 0; // index of its call: entries that share an address share the call
 };
 
+// A number written with digits. from_chars takes "nan" and "inf" too: a NaN passes every range
+// check, and cast to an integer it is undefined.
 std::optional<double> Decimal(std::string_view text) {
     double value = 0;
     auto [end, error] =
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
+}
+
+// A whole number from `low` to `high`. The range is checked before the cast: a double past the
+// range of int, cast to it, is undefined ("/C=99999999999" typed by mistake).
+std::optional<int> WholeNumber(std::string_view text, int low, int high) {
+    const auto value = Decimal(text);
+    if (!value || *value < low || *value > high || *value != std::floor(*value)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(*value);
 }
 
 // The options of the command line; nullopt, with the reason shown, for one out of range.
@@ -69,18 +83,14 @@ std::optional<VerifyOptions> ReadVerifyOptions(const ToolRun& run) {
         options.TimeLimit = std::chrono::milliseconds(static_cast<long>(*seconds * 1000 + 0.5));
     }
     if (auto value = ToolOption(run, 'C')) {
-        auto count = Decimal(*value);
-        if (!count || *count != static_cast<int>(*count) || *count < 1 || *count > 256) {
-            return refuse("/C= takes 1 to 256 calls at once");
-        }
-        options.AtOnce = static_cast<int>(*count);
+        auto count = WholeNumber(*value, 1, 256);
+        if (!count) return refuse("/C= takes 1 to 256 calls at once");
+        options.AtOnce = *count;
     }
     if (auto value = ToolOption(run, 'D')) {
-        auto days = Decimal(*value);
-        if (!days || *days != static_cast<int>(*days) || *days < 1 || *days > 36500) {
-            return refuse("/D= takes 1 to 36500 days");
-        }
-        options.SilentDays = static_cast<int>(*days);
+        auto days = WholeNumber(*value, 1, 36500);
+        if (!days) return refuse("/D= takes 1 to 36500 days");
+        options.SilentDays = *days;
     }
     options.AllowLocal = ToolOption(run, 'A').has_value();
     return options;

@@ -233,7 +233,9 @@ class VerifyTest(unittest.TestCase):
                 self.assertEqual(answered[:10], status[-10:], name)
 
     def test_options_out_of_range_are_refused(self):
-        for option in ["/T=0", "/T=abc", "/T=601", "/C=0", "/C=257", "/C=2.5", "/D=0", "/D=x"]:
+        # A NaN would pass the range checks and a huge number overflow the cast to an integer.
+        for option in ["/T=0", "/T=abc", "/T=601", "/T=nan", "/T=inf", "/C=0", "/C=257", "/C=2.5",
+                       "/C=nan", "/C=99999999999", "/D=0", "/D=x", "/D=99999999999.5"]:
             status, out, err = run_kit(self.dir.path, "VERIFY", option)
             self.assertEqual(status, 1, option)
             self.assertIn(option[:3] + " takes", err.decode("cp437"), option)
