@@ -77,10 +77,8 @@ void LogTermination(int code) {
 void ShowListingDamaged(std::string_view what) {
     PutLine(kErrorMessageColor, std::string(what) + ": the BBS listing is damaged.");
     PutLine(kErrorMessageColor, "The sysop has been told.");
-    const std::optional<ListingDamage> damage = FindListingDamage(ListingDirectory(ListingPath()));
-    const std::string line =
-        Stamp() + (damage ? ListingDamageText(*damage) : std::string("QUILLARD.BBS is damaged")) +
-        "; a change by " + doorkit::Call().CallerName + " was refused";
+    const std::string line = Stamp() + ListingDamageText(ListingDirectory(ListingPath())) +
+                             "; a change by " + doorkit::Call().CallerName + " was refused";
     doorkit::WriteLocalLine(line);
     // The caller must not lose his line to a log that cannot be written.
     try {

@@ -127,8 +127,9 @@ struct ListingDamage {
 // The damage of the data directory's listing; nullopt when it is whole records or not there.
 std::optional<ListingDamage> FindListingDamage(const std::string& dataDirectory);
 // "QUILLARD.BBS (/path/QUILLARD.BBS, 10000 bytes) is not whole 452-byte records: 22 whole
-// records and 56 bytes"; the rest of the message is the caller's.
-std::string ListingDamageText(const ListingDamage& damage);
+// records and 56 bytes", or "QUILLARD.BBS is damaged" when it was mended after the refusal; the
+// rest of the message is the caller's.
+std::string ListingDamageText(const std::string& dataDirectory);
 
 // Holds the listing lock for work that is not a plain rewrite (creating the first, empty
 // listing). nullopt on a time-out.

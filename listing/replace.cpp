@@ -58,7 +58,11 @@ std::optional<ListingDamage> FindListingDamage(const std::string& dataDirectory)
     return damage;
 }
 
-std::string ListingDamageText(const ListingDamage& damage) {
+std::string ListingDamageText(const std::string& dataDirectory) {
+    // Read again for the message, after the lock: another program may have mended it meanwhile.
+    const std::optional<ListingDamage> found = FindListingDamage(dataDirectory);
+    if (!found) return std::string(kListingFileName) + " is damaged";
+    const ListingDamage& damage = *found;
     return std::string(kListingFileName) + " (" + damage.path + ", " + std::to_string(damage.size) +
            " bytes) is not whole " + std::to_string(kListingEntrySize) +
            "-byte records: " + std::to_string(damage.wholeRecords) + " whole records and " +

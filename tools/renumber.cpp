@@ -68,9 +68,7 @@ void ShowListingLocked() {
 }
 
 void ShowListingDamaged(const std::string& dataDirectory) {
-    const std::optional<ListingDamage> damage = FindListingDamage(dataDirectory);
-    ShowFailure("!! " +
-                (damage ? ListingDamageText(*damage) : std::string("QUILLARD.BBS is damaged")) +
+    ShowFailure("!! " + ListingDamageText(dataDirectory) +
                 "; nothing changed. QUILLKIT CHECK shows the damage, CHECK /R repairs it !!");
 }
 
