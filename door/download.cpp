@@ -72,10 +72,11 @@ std::string DirectoryPart(std::string_view path) {
     return std::string(slash == std::string_view::npos ? "" : path.substr(0, slash + 1));
 }
 
-// The name the caller and the sysop are told: the /L= base name with the file's extension.
+// The name the caller and the sysop are told: the last part of the /L= base name with the
+// file's extension. Where the server keeps it is none of the caller's business.
 std::string ShownName(std::string_view file) {
     const std::size_t dot = file.rfind('.');
-    return Door().ListingBaseName +
+    return LastPart(Door().ListingBaseName) +
            std::string(dot == std::string_view::npos ? "" : file.substr(dot));
 }
 

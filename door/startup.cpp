@@ -213,6 +213,10 @@ int RunDoor(int argc, char** argv) {
     dos::LockWait();
     // Before any file of the node is touched: an older door still on it ends first.
     doorkit::ClaimNode(NodeClaimPath());
+    std::string typed;
+    for (const std::string& parameter : parameters) typed += " " + parameter;
+    doorkit::DebugLog("node " + door.NodeNumber + ", data directory " + door.DataDirectory +
+                      ", command line:" + typed);
 
     if (door.RipDetectionAllowed) {
         if (doorkit::Call().RipGraphics) {

@@ -87,6 +87,15 @@ std::optional<std::uint16_t> SysopLevelSetting() {
     return static_cast<std::uint16_t>(level);
 }
 
+std::string_view KindName(DropKind kind) {
+    switch (kind) {
+    case DropKind::Dorinfo: return "DORINFO";
+    case DropKind::Door32: return "DOOR32.SYS";
+    case DropKind::DoorSys: return "DOOR.SYS";
+    }
+    return "";
+}
+
 [[noreturn]] void EndForDropFile(std::string detail) {
     S().exitInfo.Detail = std::move(detail);
     Terminate(4);
@@ -191,17 +200,28 @@ void GetDorinfo(std::string_view node, std::string_view directory) {
     std::optional<std::string> path = FindDropFile(directory, NodeNumberOf(node), &lookedFor);
     std::optional<std::vector<std::string>> lines;
     if (path) lines = ReadDropLines(*path);
-    if (!lines) EndForDropFile(lookedFor.empty() ? "cannot open " + ShownPath(*path) : lookedFor);
+    if (!lines) {
+        std::string detail = lookedFor.empty() ? "cannot open " + ShownPath(*path) : lookedFor;
+        DebugLog("no drop file: " + detail);
+        EndForDropFile(detail);
+    }
 
     DropFile drop;
     LinkChoice link;
     try {
         drop = ParseDropFile(ShownPath(*path), *lines);
+        DebugLog("drop file " + drop.path + ", read as " + std::string(KindName(drop.kind)));
         FillCallData(drop);
         link = ChooseLink(drop);
     } catch (const DropFileFault& fault) {
         EndForDropFile(fault.text);
     }
+    const CallData& call = s.call;
+    DebugLog("caller \"" + call.CallerName + "\", security " + std::to_string(call.SecurityLevel) +
+             ", " + std::to_string(call.MinutesLeft) + " minutes, sysop \"" + call.SysopName +
+             "\"" + (call.SysopLevel ? " from level " + std::to_string(*call.SysopLevel) : "") +
+             ", BBS \"" + call.BbsName + "\", node " + s.settings.NodeNumber +
+             (drop.node > 0 ? " (the drop file's " + std::to_string(drop.node) + ")" : ""));
 
     OpenLink(link);
     StartClock();

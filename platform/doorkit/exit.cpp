@@ -76,6 +76,9 @@ void EndProgram(int code, std::optional<RunTimeErrorInfo> error) {
     s.ending = true;
     s.exitInfo.Code = code;
     s.exitInfo.Error = error;
+    DebugLog("end with code " + std::to_string(code) +
+             (s.exitInfo.Detail.empty() ? std::string() : " (" + s.exitInfo.Detail + ")") +
+             (error ? ", run-time error at " + error->Path : std::string()));
     bool runTimeError = error.has_value();
     FlushAll();
     if (s.settings.ExitHook) {

@@ -92,6 +92,7 @@ void Init() {
     if (!idle.empty() && end && *end == '\0' && seconds > 0)
         s.idleLimit = std::chrono::seconds(seconds);
 
+    LogSettings();
     ChooseEarlyLocalScreen();
     s.idleStart = Clock::now();
 }

@@ -173,6 +173,8 @@ State& S();
 
 // --- environment ---
 std::string Environment(const char* name); // empty when unset
+// Every DOORKIT_ setting as the kit finds it, to the debug log.
+void LogSettings();
 // Settings' words are taken in any case: A-Z to a-z.
 std::string LowerAscii(std::string text);
 bool LocaleIsUtf8();

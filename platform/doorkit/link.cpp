@@ -262,9 +262,49 @@ void ChooseEarlyLocalScreen() {
     }
 }
 
+namespace {
+
+void OpenChosenLink(const LinkChoice& choice);
+
+// For the debug log: where the caller and the local screen are.
+void LogLink() {
+    const State& s = S();
+    std::string text;
+    switch (s.kind) {
+    case LinkKind::Local: text = "local mode on the terminal"; break;
+    case LinkKind::Stdio: text = "caller on standard input and output"; break;
+    case LinkKind::Serial:
+        text = "caller on serial descriptor " + std::to_string(s.serialFd) +
+               (s.ownsSerialFd ? " (DOORKIT_PORT " + Environment("DOORKIT_PORT") + ")" : "");
+        break;
+    case LinkKind::Telnet:
+        text = "caller on socket " + std::to_string(s.caller.fd) + ", telnet";
+        break;
+    case LinkKind::None:
+        text = s.serialPortMissing
+                   ? "no link: DOORKIT_PORT " + Environment("DOORKIT_PORT") + " does not open"
+                   : "no link";
+        break;
+    }
+    text += s.caller.utf8 ? ", UTF-8" : ", code page 437";
+    text += s.local.fd < 0 ? "; no local screen"
+                           : "; local screen on descriptor " + std::to_string(s.local.fd);
+    DebugLog("link: " + text);
+}
+
+} // namespace
+
 void OpenLink(const LinkChoice& choice) {
     State& s = S();
     if (s.attached) return;
+    OpenChosenLink(choice);
+    LogLink();
+}
+
+namespace {
+
+void OpenChosenLink(const LinkChoice& choice) {
+    State& s = S();
     CloseLink();
     switch (choice.kind) {
     case LinkKind::Local:
@@ -286,6 +326,8 @@ void OpenLink(const LinkChoice& choice) {
     SetCallerSink(STDOUT_FILENO);
     SetLocalScreen(OpenLocalScreenDevice(), s.localeUtf8, false);
 }
+
+} // namespace
 
 void CloseLink() {
     State& s = S();

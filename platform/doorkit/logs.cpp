@@ -14,7 +14,8 @@ namespace doorkit {
 void DebugLog(std::string_view text) {
     std::string path = kit::Environment("DOORKIT_DEBUG");
     if (path.empty()) return;
-    std::string line = DateText() + " " + TimeText() + " " + std::string(text) + "\r\n";
+    // Settings and drop file lines are outside text: none of their bytes may break the line.
+    std::string line = DateText() + " " + TimeText() + " " + cp437::WithoutControls(text) + "\r\n";
     // A debug log that cannot be written must not end the call: it is left out. A link in its
     // place is never written through, nor a file made where a dangling one points.
     // Nor a FIFO there: the open does not wait for a reader and only a regular file is written.
@@ -29,6 +30,29 @@ void DebugLog(std::string_view text) {
     [[maybe_unused]] ssize_t n = ::write(fd, line.data(), line.size());
     ::close(fd);
 }
+
+namespace kit {
+
+void LogSettings() {
+    static constexpr const char* kSettings[] = {
+        "DOORKIT_PORT",       "DOORKIT_CHARSET", "DOORKIT_LOCAL",     "DOORKIT_IDLE",
+        "DOORKIT_LOGDIR",     "DOORKIT_DEBUG",   "DOORKIT_DROPFILE",  "DOORKIT_SYSOP",
+        "DOORKIT_BBSNAME",    "DOORKIT_LINK",    "DOORKIT_TIME_UNIT", "DOORKIT_NAME",
+        "DOORKIT_SYSOP_LEVEL"};
+    if (Environment("DOORKIT_DEBUG").empty()) return;
+    std::string unset;
+    for (const char* name : kSettings) {
+        std::string value = Environment(name);
+        if (value.empty()) {
+            unset += unset.empty() ? name : std::string(", ") + name;
+        } else {
+            DebugLog(std::string("setting ") + name + "=" + value);
+        }
+    }
+    if (!unset.empty()) DebugLog("unset: " + unset);
+}
+
+} // namespace kit
 
 namespace {
 

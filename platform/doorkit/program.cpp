@@ -166,7 +166,11 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
     using namespace kit;
     State& s = S();
     std::optional<std::string> path = FindProgram(program);
-    if (!path) return std::nullopt;
+    if (!path) {
+        DebugLog("program " + std::string(program) + " not found in the current directory or " +
+                 "on PATH");
+        return std::nullopt;
+    }
     // Found from the door's directory, started from another one.
     if (!directory.empty() && path->front() != '/') {
         char here[4096];
@@ -175,6 +179,10 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
     }
     std::vector<std::string> words{std::string(program)};
     for (std::string& word : SplitAtBlanks(argsText)) words.push_back(std::move(word));
+    std::string commandLine = *path;
+    for (std::size_t i = 1; i < words.size(); ++i) commandLine += " " + words[i];
+    DebugLog("running " + commandLine +
+             (directory.empty() ? std::string() : " in " + std::string(directory)));
 
     const std::string workDirectory(directory);
     FlushAll();
@@ -199,6 +207,8 @@ std::optional<int> RunProgram(std::string_view program, std::string_view argsTex
         if (n <= 0) result = status;
     }
     ::close(report[0]);
+    DebugLog(result ? "program ended with status " + std::to_string(*result)
+                    : "program could not be started: " + commandLine);
 
     RetakeDescriptors();
     for (const Source& source : s.sources) {

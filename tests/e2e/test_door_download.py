@@ -110,7 +110,50 @@ class DownloadTestCase(unittest.TestCase):
         return "\n".join(row.rstrip() for row in door.rows())
 
 
+class DebugLogTest(DownloadTestCase):
+    def test_the_debug_log_says_how_the_door_was_set_up_and_what_it_ran(self):
+        debug = os.path.join(self.receive_directory(), "quill.dbg")
+        xfr = "#Echo\r\n@/bin/echo -n\r\n#Missing\r\n@nosuchprogram -x\r\n"
+        door = self.start(xfr, env={"DOORKIT_DEBUG": debug, "DOORKIT_IDLE": "200"})
+        for protocol in ("1", "2"):
+            door.send("d")
+            door.wait_for("Choose a Protocol or [Q]uit:")
+            door.send(protocol)
+            self.back_at_the_browser(door)
+        self.quit(door)
+        with open(debug, "rb") as f:
+            text = f.read().decode("cp437")
+        stamp = r"\d\d-\d\d-\d\d \d\d:\d\d:\d\d "
+        for line in ("setting DOORKIT_DEBUG=" + re.escape(debug),
+                     "setting DOORKIT_IDLE=200",
+                     "unset: DOORKIT_PORT, DOORKIT_CHARSET, .*DOORKIT_SYSOP_LEVEL",
+                     "drop file .*/DORINFO1.DEF, read as DORINFO",
+                     'caller "Alice Archer", security 100, 60 minutes, sysop "Sysop Quill", '
+                     'BBS "QUILL POINT BBS", node 001 \\(the drop file\'s 1\\)',
+                     "link: caller on standard input and output, code page 437; no local screen",
+                     "node 001, data directory .*, command line: /S=0 /L=BBSLIST",
+                     "running /bin/echo -n BBSLIST.LST in .*",
+                     "program ended with status 0",
+                     "program nosuchprogram not found in the current directory or on PATH",
+                     "end with code 0",
+                     "Trapexit Begin"):
+            self.assertRegex(text, stamp + line + "\r\n")
+
+
 class RealDownloadTest(DownloadTestCase):
+    def test_the_caller_is_told_the_files_name_not_where_the_server_keeps_it(self):
+        node = os.path.join(self.receive_directory(), "drop", "node2")
+        os.makedirs(node)
+        door = self.start(ZMODEM, args=("/S=0", "/L=" + node + "/BBSLIST"))
+        door.send("d")
+        door.wait_for("Choose a Protocol or [Q]uit:")
+        screen = self.screen(door)
+        self.assertIn("BBS Listing file to be transferred: BBSLIST.LST\n", screen)
+        self.assertNotIn("node2", screen)
+        door.send("q")
+        self.back_at_the_browser(door)
+        self.quit(door)
+
     def test_complete_listing_by_zmodem(self):
         door = self.start(ZMODEM)
         door.send("d")
