@@ -4,6 +4,7 @@ not run, another user's links are not followed while the sysop's are, a FIFO in 
 neither hangs a program nor feeds it, and an end signal ends the door in every state. Needs root
 to be three users."""
 
+import fcntl
 import os
 import signal
 import stat
@@ -229,17 +230,43 @@ class TrustedReadsTest(SharedDirectory):
             # Nothing more is read from here on: the door's writes wait.
             return False
 
-        for state in (at_the_key_wait, in_a_program, writing_to_a_caller_who_does_not_read):
-            with self.subTest(state.__name__):
-                door = self.door()
-                reading = state(door)
-                started = time.monotonic()
-                os.kill(door.process.pid, signal.SIGTERM)
-                if reading:
-                    self.assertEqual(door.wait_exit(timeout=30), 255)
-                else:
-                    self.assertEqual(door.process.wait(timeout=30), 255)
-                self.assertLess(time.monotonic() - started, 25)
+        def waiting_for_the_listings_lock(door):
+            # Another program holds the lock, and the sysop lets a save wait two minutes for it:
+            # the wait looks at no signal, so the end timer ends the door.
+            self.at_browser(door)
+            door.send("a")
+            door.wait_for("Enter name of BBS")
+            for value in ["Aardvark Acres", "555-0100", "Springfield", "Sam Sysop", "Wildcat",
+                          "300-33600", "24 hours", "FidoNet", "", "", ""]:
+                door.send(value + "\r")
+            door.wait_for("[1..9] to change or [E]nd Editing :")
+            door.send("e")
+            door.wait_for("[S]ave listing, [Q]uit without Saving :")
+            door.send("s")
+            time.sleep(1)
+            return True
+
+        self.put("QUILLARD.LCK", "")
+        with open(self.path("QUILLARD.LCK"), "r+") as held:
+            fcntl.lockf(held, fcntl.LOCK_EX)
+            states = (at_the_key_wait, in_a_program, writing_to_a_caller_who_does_not_read,
+                      waiting_for_the_listings_lock)
+            for state in states:
+                with self.subTest(state.__name__):
+                    self.end_by_sigterm(state)
+
+    def end_by_sigterm(self, state):
+        """Brings a new door to `state`, sends SIGTERM: status 255 within 25 s."""
+        door = self.door(env={"QUILLARD_LOCKWAIT": "120"})
+        reading = state(door)
+        started = time.monotonic()
+        os.kill(door.process.pid, signal.SIGTERM)
+        if reading:
+            self.assertEqual(door.wait_exit(timeout=30), 255)
+        else:
+            self.assertEqual(door.process.wait(timeout=30), 255)
+        self.assertLess(time.monotonic() - started, 25)
+
 
 if __name__ == "__main__":
     unittest.main()
