@@ -192,6 +192,43 @@ class SocatTest(ServiceTestCase):
         self.wait_log("node 1: door ended with status 0")
 
 
+class StartAndNamesTest(ServiceTestCase):
+    def test_a_busy_port_is_one_line_and_status_1(self):
+        with socket.socket() as taken:
+            taken.bind(("127.0.0.1", 0))
+            taken.listen(1)
+            port = taken.getsockname()[1]
+            done = subprocess.run([SCRIPT, "--port", str(port), "--data", self.data.path,
+                                   "--door", program("quillard"), "--state", self.state.path],
+                                  env={}, capture_output=True, timeout=30)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertEqual(done.stderr.decode(),
+                         "serve-telnet: port %d of 127.0.0.1 is in use by another program; give "
+                         "another --port, or --port 0 for a free one\n" % port)
+
+    def name_kept(self, charset, typed):
+        port = self.serve("--charset", charset)
+        sock = self.connect(port)
+        read_until(sock, b"Your first and last name: ")
+        sock.sendall(typed + b"\r")
+        echo = read_until(sock, ("%s, node 1" % self.BBS).encode())
+        self.assertIn("Zo\u00eb M\u00fcller".encode("utf-8" if charset == "utf8" else "cp437"),
+                      echo)
+        read_until(sock, b"Enter Choice:", timeout=30)
+        # The drop file, and so the door's log and her entries, in code page 437.
+        with open(self.state.file("node1/DORINFO1.DEF"), "rb") as drop:
+            self.assertEqual(drop.read().split(b"\r\n")[6:8], [b"Zo\x89", b"M\x81ller"])
+        self.wait_log("node 1: Zo\u00eb M\u00fcller called from 127.0.0.1:")
+
+    def test_a_utf8_callers_name_keeps_its_letters(self):
+        # A control byte inside a character: both are left out, the letters after it kept.
+        self.name_kept("utf8", b"Zo\xc3\x1b\xc3\xab M\xc3\xbcller")
+
+    def test_a_code_page_437_callers_name_keeps_its_letters(self):
+        self.name_kept("cp437", b"Zo\x89 M\x81ller\x07")
+
+
 class TelnetFilterTest(unittest.TestCase):
     def test_negotiation_is_taken_out_and_refused_once(self):
         service = load_service()
