@@ -24,6 +24,8 @@ constexpr std::string_view kUsage =
     "                                      merges another listing into the listing\n"
     "  IMPORT <TEMPLate> <text listing> /P=<Poster_Name>\n"
     "                                      a text listing read through a template\n"
+    "  IMPORT JSON <file.json> /P=<Poster_Name>\n"
+    "                                      another system's JSON export merged in\n"
     "  IMPORT ... /P=<Poster_Name> /Q      the same without a line per entry\n"
     "  COLORS                              the colour editor of QUILLARD.CLR\n"
     "  HTML <page.html> <search file> /B=<BBS name>\n"

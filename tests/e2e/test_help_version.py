@@ -2,11 +2,13 @@
 nothing else read or written (no drop file, no log, no screen, no data file); the door's /? and
 the tool's usage screen stay as they were."""
 
+import glob
 import os
+import re
 import subprocess
 import unittest
 
-from harness import ScratchDir, program
+from harness import SOURCE_DIR, ScratchDir, program
 
 PROGRAMS = ("quillard", "quillkit", "upgrade2", "upgrade1")
 
@@ -38,6 +40,20 @@ class HelpAndVersionTest(unittest.TestCase):
                 self.assertEqual((status, out, err), (0, name + " 3.30\n", b""))
         # No drop file read, so no QUILL001.ERR; no screen file, no lock, no listing.
         self.assertEqual(os.listdir(scratch.path), [])
+
+    def test_the_tools_help_names_every_command_and_import_mode(self):
+        # The words from the sources, so a command added later without its line here fails.
+        words = []
+        for file in glob.glob(os.path.join(SOURCE_DIR, "tools", "*.cpp")):
+            with open(file) as f:
+                words += re.findall(r'const ToolCommand k\w+\{"([A-Z]+)", ', f.read())
+        self.assertGreaterEqual(len(words), 9, words)
+        scratch = ScratchDir()
+        self.addCleanup(scratch.cleanup)
+        status, out, err = self.run_bare("quillkit", "--help", data_dir=scratch.path)
+        self.assertEqual(status, 0, err)
+        for word in words + ["IMPORT QUILLARD", "IMPORT <TEMPLate>", "IMPORT JSON"]:
+            self.assertRegex(out, r"(?m)^  %s[ \n]" % re.escape(word))
 
     def test_a_closed_standard_output_is_a_failure(self):
         for name in PROGRAMS:
