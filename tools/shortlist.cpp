@@ -124,7 +124,7 @@ int WriteShortListing(const std::string& dataDirectory, const SearchCriteria& cr
     }
     // Standard output is one stream and these are two files; "-.ASC" is not what was meant.
     if (baseName == kStandardOutputName) {
-        ShowFailure("!! The .ASC and .ANS files need a text name: - (standard output) is one !!");
+        ShowFailure("!! The .ASC and .ANS files need a text name, not - (standard output) !!");
         return kToolRefused;
     }
 

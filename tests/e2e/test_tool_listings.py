@@ -226,7 +226,7 @@ class ToolListingTest(unittest.TestCase):
                 status, out, err = run_kit(d.path, command, "-")
                 self.assertEqual(status, 1, err)
                 self.assertEqual(
-                    err, b"!! The .ASC and .ANS files need a text name: - (standard output) is one !!\n")
+                    err, b"!! The .ASC and .ANS files need a text name, not - (standard output) !!\n")
                 self.assertEqual(sorted(os.listdir(d.path)), before)
 
 if __name__ == "__main__":
