@@ -81,7 +81,14 @@ void ParseCommandLine(const std::vector<std::string>& parameters, DoorState& doo
             }
             break;
         }
-        case 'S': door.MinNukeLevel = NumberOf(value); break;
+        case 'S':
+            // "/S100" is a slip for "/S=100": skipping three characters would read "00", a
+            // level that lets every caller nuke.
+            door.MinNukeLevel =
+                NumberOf(parameter.size() > 2 && parameter[2] >= '0' && parameter[2] <= '9'
+                             ? std::string_view(parameter).substr(2)
+                             : value);
+            break;
         case 'L':
             // The base name is a path: it keeps the case it was typed in.
             door.ListingBaseName = typed.size() > 3 ? typed.substr(3) : std::string();
