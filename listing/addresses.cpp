@@ -181,7 +181,7 @@ std::string_view ReadWebPath(std::string_view text, std::size_t at) {
 }
 
 // The URL whose "://" is at `mark`, when it is one of ours and well formed.
-std::optional<InternetAddress> ReadUrl(std::string_view text, std::size_t mark) {
+std::optional<InternetAddress> ReadUrl(std::string_view text, std::size_t mark, bool filled) {
     std::size_t start = mark;
     while (start > 0 && IsAsciiLetter(text[start - 1])) --start;
     if (start == mark) return std::nullopt;
@@ -220,6 +220,10 @@ std::optional<InternetAddress> ReadUrl(std::string_view text, std::size_t mark) 
     // Only a blank, the start of a path or the punctuation around a link may follow: anything
     // else means the host was cut short ("bbs.caf\x82.org" is not "bbs.caf", nor "a<b>.test" "a").
     if (at < text.size() && !EndsAddress(text[at])) return std::nullopt;
+    // A host or port that reaches the end of a full field may have been cut there when it was
+    // typed or imported ("bbs.example.community" kept as "bbs.example.com"): a link to it would
+    // lead to another host.
+    if (filled && at == text.size()) return std::nullopt;
     std::string_view path = IsWeb(*scheme) ? ReadWebPath(text, at) : std::string_view();
     InternetAddress address;
     address.Scheme = std::string(scheme->name);
@@ -270,13 +274,14 @@ int DefaultPort(std::string_view scheme) {
     return 0;
 }
 
-std::vector<InternetAddress> FindAddressesInText(std::string_view text, bool bareHost) {
+std::vector<InternetAddress> FindAddressesInText(std::string_view text, bool bareHost,
+                                                 bool filled) {
     std::vector<InternetAddress> addresses;
     bool anyUrl = false;
     for (std::size_t mark = text.find("://"); mark != std::string_view::npos;
          mark = text.find("://", mark + 3)) {
         anyUrl = true;
-        if (auto address = ReadUrl(text, mark)) AddOnce(addresses, std::move(*address));
+        if (auto address = ReadUrl(text, mark, filled)) AddOnce(addresses, std::move(*address));
     }
     if (bareHost && !anyUrl) {
         if (auto address = ReadBareHost(text)) AddOnce(addresses, std::move(*address));
@@ -292,9 +297,12 @@ constexpr std::size_t kAddressFields = 11, kNumberField = 3;
 
 std::vector<InternetAddress>
 FindInFields(const std::array<std::string_view, kAddressFields>& texts) {
+    // The capacities are in the same order, the poster's last.
+    const auto capacities = EntryTextCapacities();
     std::vector<InternetAddress> addresses;
     for (std::size_t i = 0; i < texts.size(); ++i) {
-        for (InternetAddress& address : FindAddressesInText(texts[i], i == kNumberField)) {
+        const bool filled = texts[i].size() == capacities[i];
+        for (InternetAddress& address : FindAddressesInText(texts[i], i == kNumberField, filled)) {
             AddOnce(addresses, std::move(address));
         }
     }

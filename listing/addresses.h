@@ -26,8 +26,11 @@ std::vector<InternetAddress>
 FindInternetAddresses(std::span<const unsigned char, kListingEntrySize> record);
 
 // The addresses of one text: its URLs, and, when `bareHost` is set, the whole text as a host
-// name or IPv4 address with an optional port (a telnet address).
-std::vector<InternetAddress> FindAddressesInText(std::string_view text, bool bareHost);
+// name or IPv4 address with an optional port (a telnet address). With `filled` (the text fills
+// its field), a URL whose host or port runs to the text's end is left out: it may be cut. The
+// Number's bare host is taken all the same: its 13 characters are often all of it.
+std::vector<InternetAddress> FindAddressesInText(std::string_view text, bool bareHost,
+                                                 bool filled = false);
 
 // A host name by the DNS rules (letters, digits, '-' inside labels, dots between labels of 1 to
 // 63 characters, 253 at most, a last label that is not all digits), or a dotted IPv4 address.

@@ -125,6 +125,40 @@ TEST(FindInternetAddresses, EveryFieldInOrderEachOnceButNotThePoster) {
     EXPECT_TRUE(FindInternetAddresses(entry).empty());
 }
 
+TEST(FindInternetAddresses, AUrlWhoseHostOrPortEndsAFullFieldMayBeCutAndIsLeftOut) {
+    // Comment lines hold 60 characters: what was typed or imported past them is gone, so a URL
+    // whose host runs to the end of a full line may be the start of a longer one.
+    auto fill = [](std::string text, std::size_t width) {
+        return std::string(width - text.size(), '-') + " " + text;
+    };
+    struct Case {
+        std::string comment;
+        std::string phone;
+        std::vector<std::string> urls;
+    } cases[] = {
+        {fill("telnet://bbs.example.org", 59), "", {}},
+        {fill("telnet://bbs.example.org:2323", 59), "", {}},
+        {fill("telnet://bbs.example.org.", 59), "", {}},
+        // Not full, or something after the host: the address is whole.
+        {fill("telnet://bbs.example.org", 58), "", {"telnet://bbs.example.org:23"}},
+        {fill("telnet://bbs.example.org ", 59), "", {"telnet://bbs.example.org:23"}},
+        {fill("http://bbs.example.org/pa", 59), "", {"http://bbs.example.org/pa"}},
+        {fill("ssh://bbs.example.org:22 ok", 59), "", {"ssh://bbs.example.org:22"}},
+        // The Number's bare host fills its 13 characters as often as not, and is taken.
+        {"", "bbs.zeta.test", {"telnet://bbs.zeta.test:23"}},
+        {"", "192.0.2.44:23", {"telnet://192.0.2.44:23"}},
+    };
+    for (const Case& c : cases) {
+        ListingEntry entry;
+        entry.comments[1] = c.comment;
+        entry.phone = c.phone;
+        ASSERT_LE(c.comment.size(), kCommentWidth);
+        EXPECT_EQ(Urls(FindInternetAddresses(entry)), c.urls) << c.comment << c.phone;
+        const ListingRecord record = EncodeEntry(entry);
+        EXPECT_EQ(FindInternetAddresses(record), FindInternetAddresses(entry)) << c.comment;
+    }
+}
+
 TEST(DefaultPort, OfEachScheme) {
     EXPECT_EQ(DefaultPort("telnet"), 23);
     EXPECT_EQ(DefaultPort("ssh"), 22);
