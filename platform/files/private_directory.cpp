@@ -77,8 +77,10 @@ PrivateDirectory::PrivateDirectory(PrivateDirectory&& other) noexcept
 
 PrivateDirectory::~PrivateDirectory() {
     if (path_.empty()) return;
+    // Named without its final "/": with it, a link put in the directory's place (possible under
+    // a fallback that others may write) would be followed and the target's files removed.
     std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
+    std::filesystem::remove_all(path_.substr(0, path_.size() - 1), ignored);
 }
 
 } // namespace dos

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,6 +358,25 @@ TEST(LockWait, SecondsHeldToADayAndANonNumberRefusedByName) {
     }
     ::unsetenv("QUILLARD_LOCKWAIT");
     EXPECT_EQ(dos::LockWait().count(), 30000);
+}
+
+TEST(PrivateDirectory, ADirectorySwappedForALinkIsNotFollowedWhenRemoved) {
+    ScratchDir shared;
+    ScratchDir victim;
+    victim.Write("keep", "kept");
+    // No temporary directory to be had: made in the fallback, a directory others may write.
+    const std::string savedTmp = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+    ::setenv("TMPDIR", (shared / "none").c_str(), 1);
+    std::optional<dos::PrivateDirectory> made(dos::PrivateDirectory::Make(shared.Path()));
+    savedTmp.empty() ? ::unsetenv("TMPDIR") : ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    ASSERT_EQ(made->Path().rfind(shared.Path(), 0), 0u) << made->Path();
+    // Another writer of that directory renames it away and puts a link to elsewhere in its place.
+    const std::string name = made->Path().substr(0, made->Path().size() - 1);
+    std::filesystem::rename(name, shared / "moved");
+    std::filesystem::create_directory_symlink(victim.Path(), name);
+    made.reset();
+    EXPECT_EQ(victim.Read("keep"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(name)));
 }
 
 } // namespace
