@@ -9,8 +9,12 @@ foreach(program quillard quillkit upgrade2 upgrade1)
   endif()
 endforeach()
 
-file(GLOB quill_manual_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/man/*.1)
-install(FILES ${quill_manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# The manual pages name the places of the prefix installed to, so they are made at install time.
+install(CODE "set(SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
+  set(BINARY_DIR \"${CMAKE_BINARY_DIR}\")
+  set(MANDIR \"${CMAKE_INSTALL_MANDIR}\")
+  set(DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")")
+install(SCRIPT ${CMAKE_SOURCE_DIR}/cmake/install_pages.cmake)
 install(FILES ${CMAKE_SOURCE_DIR}/docs/sysop-guide.md ${CMAKE_SOURCE_DIR}/README.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 

@@ -51,6 +51,13 @@ class LayoutTest(InstalledTestCase):
             self.assertTrue(os.path.isfile(installed("share", "man", "man1", name + ".1")), name)
         self.assertTrue(os.access(installed("share", "quillard", "serve-telnet"), os.X_OK))
         self.assertTrue(os.path.isfile(installed("share", "doc", "quillard", "sysop-guide.md")))
+        self.assertTrue(os.path.isfile(installed("share", "doc", "quillard", "copyright")))
+        # The pages name the places of this prefix, where the files are.
+        with open(installed("share", "man", "man1", "quillard.1"), encoding="utf-8") as f:
+            page = f.read()
+        self.assertIn("\n.BR %s ;\n" % installed("share", "doc", "quillard"), page)
+        self.assertIn("\n.B %s\n" % installed("share", "quillard"), page)
+        self.assertTrue(os.path.isfile(installed("share", "quillard", "serve-telnet")))
         sample = sorted(os.listdir(installed("share", "quillard", "sample")))
         for name in ["QUILLARD.BBS", "QUILLARD.XFR", "BBS_LOGO.RIP", "QUILLAR1.RIP", "QUILLAR2.RIP",
                      "BBSEARCH.RIP"] + ["BBSHELP%d.%s" % (n, ext) for n in (1, 2, 3)

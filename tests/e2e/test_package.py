@@ -43,7 +43,8 @@ def expected_files():
     """{path in the package: mode} of every file the install rules put in place."""
     files = {"usr/bin/" + name: 0o755 for name in PROGRAMS}
     files.update({"usr/share/man/man1/%s.1" % name: 0o644 for name in PROGRAMS})
-    files.update({"usr/share/doc/quillard/" + name: 0o644 for name in ("README.md", "sysop-guide.md")})
+    files.update({"usr/share/doc/quillard/" + name: 0o644
+                  for name in ("README.md", "sysop-guide.md", "copyright")})
     files.update({"usr/share/quillard/sample/" + name: 0o644
                   for name in os.listdir(os.path.join(SOURCE_DIR, "sample"))
                   if not name.endswith((".py", ".txt")) and name != "__pycache__"})
@@ -85,6 +86,23 @@ class PackageTest(unittest.TestCase):
 
     def test_holds_programs_pages_guide_sample_and_nothing_else(self):
         self.assertEqual(packaged_files(), expected_files())
+
+    def test_pages_name_the_packages_places_and_the_license_is_there(self):
+        root = os.path.join(WORK, "pages")
+        subprocess.run(["dpkg-deb", "--extract", DEB, root], check=True)
+        for name in PROGRAMS:
+            with open(os.path.join(root, "usr/share/man/man1", name + ".1"), encoding="utf-8") as f:
+                page = f.read()
+            self.assertNotIn("/usr/local/share", page, name)
+            self.assertNotIn("/usr/local/bin/quillkit", page, name)
+        with open(os.path.join(root, "usr/share/man/man1/quillard.1"), encoding="utf-8") as f:
+            self.assertIn("\n.BR /usr/share/doc/quillard ;\n", f.read())
+        with open(os.path.join(root, "usr/share/doc/quillard/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        self.assertTrue(copyright.startswith(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n"))
+        self.assertIn("\nLicense: Expat\n Permission is hereby granted, free of charge,", copyright)
+        self.assertIn("\n .\n THE SOFTWARE IS PROVIDED \"AS IS\"", copyright)
 
     def test_control_data(self):
         fields = control_fields()
@@ -155,6 +173,8 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(len(lines), 3 + 11 * 45 + 1)
         self.assertEqual(subprocess.run(["man", "-w", "quillard"], capture_output=True, text=True).stdout,
                          "/usr/share/man/man1/quillard.1\n")
+        listed = subprocess.run(["dpkg", "-L", "quillard"], capture_output=True, text=True).stdout
+        self.assertIn("/usr/share/doc/quillard/copyright", listed.splitlines())
 
         done = dpkg("--remove", "quillard")
         self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
