@@ -36,6 +36,15 @@ std::string DamageLine(std::uint64_t index, const std::vector<OverlongText>& tex
 // Reads every whole record, showing a line for each damaged one, and writes it to `repaired`
 // with its lengths clamped when one is given; then the line of a partial last record.
 Findings ScanRecords(dos::RecordFile& file, dos::RecordFile* repaired) {
+    // Damage a check finds fails it, so its lines go where cron's mail comes from too; a
+    // repair's lines tell what it mended.
+    auto show = [repaired](const std::string& line) {
+        if (repaired) {
+            console::WriteLine(line);
+        } else {
+            ShowFailure(line);
+        }
+    };
     Findings found;
     const auto capacities = EntryTextCapacities();
     ListingRecord record;
@@ -45,7 +54,7 @@ Findings ScanRecords(dos::RecordFile& file, dos::RecordFile* repaired) {
             OverlongTexts(record.data(), entry_offset::kName, capacities);
         if (!texts.empty()) {
             ++found.damaged;
-            console::WriteLine(DamageLine(found.records, texts));
+            show(DamageLine(found.records, texts));
             for (const OverlongText& text : texts) {
                 record[text.offset] = static_cast<unsigned char>(text.capacity);
             }
@@ -54,9 +63,9 @@ Findings ScanRecords(dos::RecordFile& file, dos::RecordFile* repaired) {
     }
     found.partialBytes = dos::FileSize(file.Path()).value_or(0) % kListingEntrySize;
     if (found.partialBytes > 0) {
-        console::WriteLine("Partial record at byte " + std::to_string(found.Offset(found.records)) +
-                           ": " + std::to_string(found.partialBytes) + " bytes, not a whole " +
-                           std::to_string(kListingEntrySize) + "-byte record");
+        show("Partial record at byte " + std::to_string(found.Offset(found.records)) + ": " +
+             std::to_string(found.partialBytes) + " bytes, not a whole " +
+             std::to_string(kListingEntrySize) + "-byte record");
     }
     return found;
 }
@@ -165,9 +174,12 @@ int CheckListing(const std::string& dataDirectory, const std::string& fileName, 
     const Findings found = ScanRecords(*file, nullptr);
     const std::string shownPath = file->Path();
     file->Close();
-    console::WriteLine(Summary(shownPath, found));
-    if (!found.Any()) return kToolDone;
-    if (fileName.empty()) console::WriteLine("QUILLKIT CHECK /R repairs it.");
+    if (!found.Any()) {
+        console::WriteLine(Summary(shownPath, found));
+        return kToolDone;
+    }
+    ShowFailure(Summary(shownPath, found));
+    if (fileName.empty()) ShowFailure("QUILLKIT CHECK /R repairs it.");
     return kToolRefused;
 }
 

@@ -58,6 +58,8 @@ class CheckTest(unittest.TestCase):
                 got, out, err = run_kit(self.dir.path, "CHECK")
                 self.assertEqual(got, status, err)
                 lines = self.lines(out)
+                # Damage is a failure: cron mails standard error, so every line is there too.
+                self.assertEqual(err.decode("cp437").splitlines(), lines if status else [])
                 if expected is not None:
                     self.assertEqual(lines, expected)
                 else:
