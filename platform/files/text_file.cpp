@@ -177,18 +177,18 @@ __attribute__((noinline)) std::optional<TextWriter> TextWriter::TryAppend(std::s
     std::string real = ResolveName(path);
     // Non-blocking: a FIFO in a log's place would hold the end of the call in open for good.
     int fd = ::open(real.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    constexpr std::string_view kNotOwnFile = "not a regular file with one name";
     // A link in a log's place is someone else's file: an error, never a write through it.
+    if (fd < 0 && errno == ELOOP) FailErrno(errno, real, QUILL_CALLER, true);
     // A FIFO that no one reads is refused by the kernel (ENXIO), as one with a reader is below.
-    if (fd < 0 && (errno == ELOOP || errno == ENXIO)) {
-        FailErrno(errno == ENXIO ? EACCES : errno, real, QUILL_CALLER, true);
-    }
+    if (fd < 0 && errno == ENXIO) Fail(kAccessDenied, real, kNotOwnFile, QUILL_CALLER);
     if (fd < 0) return std::nullopt;
     // Only a file of its own is appended to: not a pipe or device, nor another name of a file
     // that lies elsewhere.
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_nlink != 1) {
         ::close(fd);
-        Fail(kAccessDenied, real, "not a regular file with one name", QUILL_CALLER);
+        Fail(kAccessDenied, real, kNotOwnFile, QUILL_CALLER);
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     auto s = std::make_unique<State>();

@@ -211,6 +211,15 @@ TEST(SharedDirectory, ALogIsAppendedToOnlyWhenItIsARegularFileOfOneName) {
     EXPECT_EQ(RunTimeErrorOf([&] { dos::TextWriter::TryAppend(dir / "QUILL002.ERR"); }),
               dos::kAccessDenied);
     EXPECT_EQ(dir.Read("elsewhere"), "Error Log\r\n");
+    // The sysop reads why on the local screen: a FIFO is no permission problem.
+    for (const char* name : {"QUILL001.ERR", "QUILL002.ERR"}) {
+        try {
+            dos::TextWriter::TryAppend(dir / name);
+            ADD_FAILURE() << name;
+        } catch (const dos::RunTimeError& e) {
+            EXPECT_EQ(e.Reason(), "not a regular file with one name") << name;
+        }
+    }
 }
 
 TEST(SharedDirectory, TheLockIsNeverOpenedThroughALink) {
