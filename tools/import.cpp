@@ -164,9 +164,19 @@ int ImportEntries(const std::string& dataDirectory, const std::string& modeWord,
     std::string poster = posterName;
     std::replace(poster.begin(), poster.end(), '_', ' ');
     switch (ModeOf(modeWord, poster)) {
-    case ImportMode::Listing:
+    case ImportMode::Listing: {
         dos::CheckReadableIfPresent(sourceName);
+        // A source that is not whole records (a text file named by mistake, a copy cut short)
+        // would come in as garbage entries: refused, as the listing itself is.
+        const std::optional<std::uint64_t> size = dos::FileSize(sourceName);
+        if (size && *size % kListingEntrySize != 0 && dos::FileExists(sourceName)) {
+            ShowFailure("ABORTING! The SOURCE File to IMPORT: [" + sourceName + "] is not whole " +
+                        std::to_string(kListingEntrySize) + "-byte records (" +
+                        std::to_string(*size) + " bytes)!");
+            return kToolRefused;
+        }
         return MergeIntoListing(dataDirectory, MergeSource{sourceName, {}, {}, quiet});
+    }
     case ImportMode::Template:
         return ImportTextListing(dataDirectory, modeWord, sourceName, poster, quiet);
     case ImportMode::Json: return ImportJsonListing(dataDirectory, sourceName, poster, quiet);

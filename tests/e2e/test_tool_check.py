@@ -147,6 +147,20 @@ class RewriteRefusalTest(unittest.TestCase):
                     self.assertNotIn(b"DONE", out)
                     for name in ("temporv.dat", "temporv3.DAT"):
                         self.assertFalse(self.dir.exists(name), name)
+        # A source of IMPORT QUILLARD that is not whole records would come in as garbage
+        # entries: refused the same way, the listing as it was.
+        self.dir.write("QUILLARD.BBS", WHOLE)
+        for data in (listing("Delta") + b"cut", TEXT):
+            with self.subTest(source_size=len(data)):
+                self.dir.write("other.bbs", data)
+                status, out, err = run_kit(self.dir.path, "IMPORT", "QUILLARD", "other.bbs",
+                                           "/P=Sysop")
+                self.assertEqual(status, 1, err)
+                self.assertEqual(err.decode(), (
+                    "ABORTING! The SOURCE File to IMPORT: [other.bbs] is not whole 452-byte "
+                    "records (%d bytes)!\n") % len(data))
+                self.assertEqual(self.dir.read("QUILLARD.BBS"), WHOLE)
+                self.assertNotIn(b"DONE", out)
         # Length bytes beyond their fields are read clamped: no reason to refuse.
         self.dir.write("QUILLARD.BBS", OVERLONG)
         status, _, err = run_kit(self.dir.path, "RENUMBER")
