@@ -12,7 +12,7 @@ constexpr std::string_view kLogPrefix = "QUILL";
 constexpr std::size_t kExitInfoRecordSize = 2363;
 constexpr std::size_t kExitInfoRipFlag = 2276;
 
-// The low 16 bits of a decimal number after optional leading blanks and a sign; anything else
+// A decimal number from -32768 to 32767 after optional leading blanks and a sign; anything else
 // (also an empty text) is not a number.
 std::optional<std::int16_t> NumberOf(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -22,13 +22,16 @@ std::optional<std::int16_t> NumberOf(std::string_view text) {
         text.remove_prefix(1);
     }
     if (text.empty()) return std::nullopt;
-    // Accumulating modulo 2^16 keeps exactly the low 16 bits, however long the number is.
-    std::uint16_t value = 0;
+    // A level past the 16-bit range is no level: wrapped, /S=65535 (meant as "no one") would
+    // come out as -1 and let every caller nuke.
+    std::int32_t value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return std::nullopt;
-        value = static_cast<std::uint16_t>(value * 10u + static_cast<unsigned>(c - '0'));
+        value = value * 10 + (c - '0');
+        if (value > 32768) return std::nullopt;
     }
-    if (negative) value = static_cast<std::uint16_t>(0u - value);
+    if (negative) value = -value;
+    if (value > 32767) return std::nullopt;
     return static_cast<std::int16_t>(value);
 }
 

@@ -17,12 +17,14 @@ TEST(ParseCommandLine, NukeLevel) {
         const char* parameter;
         std::optional<int> level; // none: only the sysop may nuke
     };
-    for (Case c : {Case{"/S=50", 50}, Case{"/s=50", 50}, Case{"/S=  7", 7}, Case{"/S=abc", {}},
-                   Case{"/S=12x", {}}, Case{"/S=", {}}, Case{"/S", {}}, Case{"/S=-5", -5},
-                   Case{"/S=65535", -1}, Case{"/S=65636", 100}, Case{"/S:30", 30}, Case{"/S=0", 0},
-                   Case{"-S=100", 100}, Case{"-s=abc", {}}, Case{"S=100", {}},
-                   // The = left out: the level typed, never its last digits ("00", everyone).
-                   Case{"/S100", 100}, Case{"-S100", 100}, Case{"/S5", 5}, Case{"/S1x", {}}}) {
+    for (Case c :
+         {Case{"/S=50", 50}, Case{"/s=50", 50}, Case{"/S=  7", 7}, Case{"/S=abc", {}},
+          Case{"/S=12x", {}}, Case{"/S=", {}}, Case{"/S", {}}, Case{"/S=-5", -5},
+          Case{"/S=65535", {}}, Case{"/S=99999", {}}, Case{"/S=32767", 32767}, Case{"/S=32768", {}},
+          Case{"/S=-32768", -32768}, Case{"/S=000000000050", 50}, Case{"/S:30", 30},
+          Case{"/S=0", 0}, Case{"-S=100", 100}, Case{"-s=abc", {}}, Case{"S=100", {}},
+          // The = left out: the level typed, never its last digits ("00", everyone).
+          Case{"/S100", 100}, Case{"-S100", 100}, Case{"/S5", 5}, Case{"/S1x", {}}}) {
         EXPECT_EQ(Parse({c.parameter}).MinNukeLevel, c.level) << c.parameter;
     }
     EXPECT_EQ(Parse({"/S=10", "/S=20"}).MinNukeLevel, 20);
