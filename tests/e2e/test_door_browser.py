@@ -156,7 +156,9 @@ class NukeRightTest(BrowserTestCase):
         ("/S=100", 100, ("Alice", "Archer"), True),
         ("/S=100", 1, ("Sysop", "Quill"), True),
         ("/S=-5", 0, ("Alice", "Archer"), True),
-        ("/s=65535", 65535, ("Alice", "Archer"), True),  # -1 as a signed level
+        # Past the 16-bit range no level: 65535 once wrapped to -1, which let everyone.
+        ("/s=65535", 65535, ("Alice", "Archer"), False),
+        ("/s=65535", 10, ("Sysop", "Quill"), True),
         ("-S=100", 10, ("Alice", "Archer"), False),
         ("-S=100", 100, ("Alice", "Archer"), True),
         # Without a usable level only the sysop may: a slip must not open the listing to all.
