@@ -223,6 +223,8 @@ int RunDoor(int argc, char** argv) {
     dos::LockWait();
     // Before any file of the node is touched: an older door still on it ends first.
     doorkit::ClaimNode(NodeClaimPath());
+    // A caller gone while his save waits for the listing is gone now, not after the wait.
+    dos::SetLockWaitCheck(doorkit::WatchCall);
     std::string typed;
     for (const std::string& parameter : parameters) typed += " " + parameter;
     doorkit::DebugLog("node " + door.NodeNumber + ", data directory " + door.DataDirectory +

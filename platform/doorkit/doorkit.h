@@ -208,6 +208,9 @@ struct DesqviewVersion {
 DesqviewVersion QueryDesqview();
 // Key waits block in poll, so there is no time slice to give back.
 void ReleaseTimeSlice();
+// Ends the call as a key wait would on a hang-up, an end or takeover signal, a lost carrier or
+// the time used up: for waits that read no key.
+void WatchCall();
 
 // --- outside programs -------------------------------------------------------------------------
 

@@ -215,4 +215,9 @@ int WatchTimeout() {
 }
 
 } // namespace kit
+
+void WatchCall() {
+    kit::WatchOutput();
+}
+
 } // namespace doorkit

@@ -12,6 +12,18 @@
 #include "platform/files/internal.h"
 
 namespace dos {
+namespace {
+
+std::function<void()>& WaitCheck() {
+    static std::function<void()> check;
+    return check;
+}
+
+} // namespace
+
+void SetLockWaitCheck(std::function<void()> check) {
+    WaitCheck() = std::move(check);
+}
 
 FileLock::FileLock(FileLock&& other) noexcept : fd_(other.fd_) {
     other.fd_ = -1;
@@ -68,6 +80,14 @@ FileLock::Acquire(std::string_view path, std::chrono::milliseconds wait) {
         if (std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
             return std::nullopt;
+        }
+        if (WaitCheck()) {
+            try {
+                WaitCheck()();
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -31,5 +32,10 @@ class FileLock {
 // How long writers wait for the listing lock: QUILLARD_LOCKWAIT seconds, 30 by default, held
 // between 0 and a day. A value that is not a number is run-time error 106 naming the setting.
 std::chrono::milliseconds LockWait();
+
+// Run between the tries of every lock wait. The door's ends the call there as its key wait would
+// (a hang-up, an end signal, a newer door on the node), with its log line, instead of leaving a
+// long wait to the end timer. It may throw; the waiting lock file is closed then.
+void SetLockWaitCheck(std::function<void()> check);
 
 } // namespace dos

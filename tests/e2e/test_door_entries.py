@@ -5,8 +5,11 @@ and the lock that another node holds too long."""
 
 import fcntl
 import os
+import signal
+import time
 import unittest
 
+import tool_support
 from harness import Door, dorinfo, entry_record
 from records import decode
 from test_door_drop_files import door_sys
@@ -536,6 +539,27 @@ class LockTest(EntriesTestCase):
         self.assertEqual(numbered(self.listing_bytes(door)), ["1 Aaa", "2 Bbb", "3 Ccc"])
         self.quit(door)
         self.assertIsNone(door.log("QUILL001.ERR"))
+
+    def test_a_call_ended_while_its_save_waits_for_the_lock_ends_at_once_and_is_logged(self):
+        # A hang-up, or a newer door on the node (a host that missed the hang-up), during a long
+        # lock wait: the door ends there with its .ERR line, not at the end timer without one.
+        cases = [(signal.SIGHUP, "Carrier Lost"),
+                 (signal.SIGUSR1, "Carrier Lost (a newer door started on node 001")]
+        for signum, line in cases:
+            with self.subTest(signum.name):
+                data = listing(["Aaa"])
+                door = self.start(listing=data, env={"QUILLARD_LOCKWAIT": "120"})
+                self.add(door, "Ccc", answer="")
+                with open(door.dir.file("QUILLARD.LCK"), "a+b") as lock:
+                    fcntl.lockf(lock, fcntl.LOCK_EX)
+                    door.send("s")
+                    tool_support.wait_for_lock_wait(door.process, door.dir.path)
+                    started = time.monotonic()
+                    os.kill(door.process.pid, signum)
+                    self.assertEqual(door.wait_exit(timeout=30), 1)
+                    self.assertLess(time.monotonic() - started, 10)
+                self.assertIn(line, door.log("QUILL001.ERR") or "")
+                self.assertEqual(self.listing_bytes(door), data)
 
 
 if __name__ == "__main__":

@@ -232,7 +232,7 @@ class TrustedReadsTest(SharedDirectory):
 
         def waiting_for_the_listings_lock(door):
             # Another program holds the lock, and the sysop lets a save wait two minutes for it:
-            # the wait looks at no signal, so the end timer ends the door.
+            # the door ends from the wait itself (the end timer stands behind it).
             self.at_browser(door)
             door.send("a")
             door.wait_for("Enter name of BBS")
