@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,6 +36,21 @@ inline std::string Drain(int fd) {
         if (n < 0 && errno == EINTR) continue;
         return bytes;
     }
+}
+
+// The kit writes a colour and its text apart, so one read of a line may hold only the colour.
+// Waits until `fd` has given `text`, or a few seconds have passed; what it gave.
+inline std::string ReadUntil(int fd, std::string_view text) {
+    std::string got;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{fd, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0) continue;
+        char buffer[256];
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
+    }
+    return got;
 }
 
 inline void ClearKitEnvironment() {

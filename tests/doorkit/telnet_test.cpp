@@ -17,6 +17,7 @@ namespace {
 using namespace doorkit;
 using namespace std::string_literals;
 using kittest::Drain;
+using kittest::ReadUntil;
 
 constexpr char kIac = '\xff';
 const std::string kDo = "\xff\xfd", kDont = "\xff\xfe", kWill = "\xff\xfb", kWont = "\xff\xfc";
@@ -169,11 +170,7 @@ TEST_F(TelnetLinkTest, CommType1WithATerminalHandleIsASerialLine) {
     EXPECT_EQ(ReadKey(), 'k');
     WriteText(0, 7, 0, "\xff");
     Flush();
-    char buffer[64];
-    ssize_t n = ::read(master, buffer, sizeof buffer);
-    EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(std::max<ssize_t>(n, 0))),
-              "\x1b[0;0;37;40m\xff")
-        << "no telnet on a serial line";
+    EXPECT_EQ(ReadUntil(master, "\xff"), "\x1b[0;0;37;40m\xff") << "no telnet on a serial line";
     Init();
     EXPECT_EQ(::fcntl(line, F_GETFD), 0) << "the host's descriptor stays open";
     ::close(line);

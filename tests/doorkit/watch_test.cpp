@@ -16,6 +16,7 @@ namespace {
 
 using namespace doorkit;
 using kittest::KitTest;
+using kittest::ReadUntil;
 
 class WatchTest : public KitTest {
   protected:
@@ -37,20 +38,6 @@ TEST_F(WatchTest, InactivityBeepsThenEndsWithCode3) {
     std::string caller = Caller();
     EXPECT_NE(caller.find("\a"), std::string::npos);
     EXPECT_NE(caller.find("\a\a\a"), std::string::npos);
-}
-
-// Waits until `fd` has given `text`, or a few seconds have passed; what it gave.
-std::string ReadUntil(int fd, std::string_view text) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (got.find(text) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{fd, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0) continue;
-        char buffer[256];
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n > 0) got.append(buffer, static_cast<std::size_t>(n));
-    }
-    return got;
 }
 
 TEST_F(WatchTest, AKeyRestartsTheInactivityTime) {
