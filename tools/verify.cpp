@@ -309,6 +309,9 @@ int RunVerify(const ToolRun& run) {
     const ListingAddresses found = ReadAddresses(*listing, selection);
     listing->Close();
     if (options->SilentDays) return ListSilentEntries(run, *options->SilentDays, found);
+    // Checked before the first call, not at the end: a night of calls would be lost to a
+    // results file that cannot be written.
+    dos::CheckWritableDataDirectory(run.DataDirectory, "VERIFY keeps its results there");
     return CheckAddresses(run, *options, found);
 }
 

@@ -128,6 +128,19 @@ class FailingWritesTest(unittest.TestCase):
                 self.assertIsNone(sanitizer_report(out + err))
         self.assertEqual(read_listing(scratch.dir.path), listing)
 
+    def test_verify_in_a_read_only_data_directory_calls_no_one(self):
+        # Its results could not be kept: it ends before the first call, not after the last.
+        listing = encode(1, "Alpha Telnet", comment1="telnet://127.0.0.1:9/")
+        scratch = self.scratch(listing=listing)
+        os.chmod(scratch.dir.path, 0o555)
+        status, out, err = scratch.tool("VERIFY", "/A", "/T=1", unprivileged=True)
+        if status == 111:
+            self.skipTest("capabilities cannot be dropped here")
+        self.assertEqual(status, 5, err)
+        self.assertIn("VERIFY keeps its results there", err.decode("cp437"))
+        self.assertNotIn("Alpha Telnet", out.decode("cp437"))
+        self.assertEqual(read_listing(scratch.dir.path), listing)
+
     def test_data_directory_missing_unreadable_or_not_set_ends_at_once(self):
         # The door ends before its first screen with the run-time error; the ".LOG" and the local
         # screen name what failed; the tool's report names the directory. Nothing is created
