@@ -220,7 +220,7 @@ int RunDoor(int argc, char** argv) {
                                     "the door makes its search result file there");
     dos::CheckReadableIfPresent(ListingPath());
     // A lock wait that is not a number ends the door here, not at a caller's save.
-    dos::LockWait();
+    const auto lockWait = dos::LockWait();
     // Before any file of the node is touched: an older door still on it ends first.
     doorkit::ClaimNode(NodeClaimPath());
     // A caller gone while his save waits for the listing is gone now, not after the wait.
@@ -228,7 +228,8 @@ int RunDoor(int argc, char** argv) {
     std::string typed;
     for (const std::string& parameter : parameters) typed += " " + parameter;
     doorkit::DebugLog("node " + door.NodeNumber + ", data directory " + door.DataDirectory +
-                      ", command line:" + typed);
+                      ", listing lock wait " + std::to_string(lockWait.count()) +
+                      " ms, command line:" + typed);
 
     if (door.RipDetectionAllowed) {
         if (doorkit::Call().RipGraphics) {

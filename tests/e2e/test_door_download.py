@@ -114,7 +114,8 @@ class DebugLogTest(DownloadTestCase):
     def test_the_debug_log_says_how_the_door_was_set_up_and_what_it_ran(self):
         debug = os.path.join(self.receive_directory(), "quill.dbg")
         xfr = "#Echo\r\n@/bin/echo -n\r\n#Missing\r\n@nosuchprogram -x\r\n"
-        door = self.start(xfr, env={"DOORKIT_DEBUG": debug, "DOORKIT_IDLE": "200"})
+        door = self.start(xfr, env={"DOORKIT_DEBUG": debug, "DOORKIT_IDLE": "200",
+                                    "QUILLARD_LOCKWAIT": "2.5"})
         for protocol in ("1", "2"):
             door.send("d")
             door.wait_for("Choose a Protocol or [Q]uit:")
@@ -131,7 +132,8 @@ class DebugLogTest(DownloadTestCase):
                      'caller "Alice Archer", security 100, 60 minutes, sysop "Sysop Quill", '
                      'BBS "QUILL POINT BBS", node 001 \\(the drop file\'s 1\\)',
                      "link: caller on standard input and output, code page 437; no local screen",
-                     "node 001, data directory .*, command line: /S=0 /L=BBSLIST",
+                     "node 001, data directory .*, listing lock wait 2500 ms, "
+                     "command line: /S=0 /L=BBSLIST",
                      "running /bin/echo -n BBSLIST.LST in .*",
                      "program ended with status 0",
                      "program nosuchprogram not found in the current directory or on PATH",
