@@ -24,7 +24,11 @@ DropFile ReadDoor32(const DropLines& lines) {
     std::string realName = lines.Text(6, "real name");
     std::string alias = lines.Text(7, "alias");
     // A host that keeps no real names writes the alias alone; real names are not kept unique.
-    bool byAlias = realName.empty() || (NameFromAlias() && !alias.empty());
+    // Asked for, the alias must be there: falling back to the real name would let a caller
+    // without one pass for the sysop by name again.
+    const bool asked = NameFromAlias();
+    if (asked && alias.empty()) lines.Fault(7, "alias", "is empty");
+    bool byAlias = realName.empty() || asked;
     SplitFullName(byAlias ? alias : realName, drop.callerFirst, drop.callerLast);
     drop.security = static_cast<std::uint16_t>(lines.Number(8, "security level") & 0xFFFF);
     drop.minutes = lines.Number(9, "minutes left");

@@ -25,9 +25,11 @@ DropFile ReadDoorSys(const DropLines& lines) {
     if (lines.Count() >= 35)
         SplitFullName(lines.Text(35, "sysop's name"), drop.sysopFirst, drop.sysopLast);
     // A host that keeps no real names may leave line 10 empty and write the alias. Asked for,
-    // the alias line must be there: real names are not kept unique.
-    if (NameFromAlias() || (name.empty() && lines.Count() >= 36)) {
+    // the alias must be there and not empty: real names are not kept unique.
+    const bool asked = NameFromAlias();
+    if (asked || (name.empty() && lines.Count() >= 36)) {
         std::string alias = lines.Text(36, "alias");
+        if (asked && alias.empty()) lines.Fault(36, "alias", "is empty");
         if (!alias.empty()) name = alias;
     }
     SplitFullName(name, drop.callerFirst, drop.callerLast);

@@ -425,7 +425,6 @@ TEST_F(DropFileTest, TheAliasSettingNamesTheCallerByTheAliasLine) {
         {"alias", door32, "DOOR32.SYS", "Johnny"},
         {"", doorSys, "DOOR.SYS", "Sam Quill"},
         {"ALIAS", doorSys, "DOOR.SYS", "Johnny"},
-        {"alias", noAlias, "DOOR.SYS", "John Smith-Jones"},      // an empty alias: the real name
         {"alias", kTypical, "DORINFO1.DEF", "John Smith-Jones"}, // DORINFO has no alias line
     };
     for (const Case& c : cases) {
@@ -437,6 +436,16 @@ TEST_F(DropFileTest, TheAliasSettingNamesTheCallerByTheAliasLine) {
     twenty.resize(20);
     ::setenv("DOORKIT_NAME", "alias", 1);
     EXPECT_EQ(Fault(twenty, "DOOR.SYS").second, Path("DOOR.SYS") + " line 36 (alias) is missing");
+    // Asked for, an empty alias is no name: the real name would pass for the sysop's again.
+    EXPECT_EQ(Fault(noAlias, "DOOR.SYS").second, Path("DOOR.SYS") + " line 36 (alias) is empty");
+    std::vector<std::string> door32NoAlias = door32;
+    door32NoAlias[6] = "";
+    EXPECT_EQ(Fault(door32NoAlias, "DOOR32.SYS").second,
+              Path("DOOR32.SYS") + " line 7 (alias) is empty");
+    ::setenv("DOORKIT_NAME", "", 1);
+    Read(noAlias, "DOOR.SYS");
+    EXPECT_EQ(Call().CallerName, "John Smith-Jones") << "without the setting, the real name";
+    ::setenv("DOORKIT_NAME", "alias", 1);
     ::setenv("DOORKIT_NAME", "handle", 1);
     EXPECT_EQ(Fault(kDoor32, "DOOR32.SYS").second, "DOORKIT_NAME holds \"handle\", not alias");
 }
