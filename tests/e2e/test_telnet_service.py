@@ -111,9 +111,9 @@ class TwoCallersTest(ServiceTestCase):
 
 class StopTest(ServiceTestCase):
     def test_stopped_service_hangs_up_and_removes_its_state(self):
-        # Ctrl-C reaches the service and its sessions at once; a stop from systemd or kill
-        # reaches the service alone.
-        for how in ("Ctrl-C", "SIGTERM"):
+        # Ctrl-C and a closed terminal reach the service and its sessions at once; a stop from
+        # systemd or kill reaches the service alone.
+        for how in ("Ctrl-C", "SIGTERM", "terminal closed"):
             with self.subTest(how=how):
                 port = self.serve(state=False)
                 state = re.search(r"; state (\S+), removed at the end", self.console()).group(1)
@@ -123,6 +123,8 @@ class StopTest(ServiceTestCase):
                 door = self.door_process(os.path.join(state, "node%d" % node))
                 if how == "Ctrl-C":
                     os.killpg(os.getpgid(self.service.pid), signal.SIGINT)
+                elif how == "terminal closed":
+                    os.killpg(os.getpgid(self.service.pid), signal.SIGHUP)
                 else:
                     self.service.terminate()
                 self.assertEqual(self.service.wait(40), 0)
